@@ -1,0 +1,93 @@
+// Workbooks open for writing are marked in use; the in-use test sees our lock, LibreOffice's
+// lock file and the owner file a spreadsheet program leaves on a shared folder.
+#include "platform/sheet/WorkbookLock.h"
+
+#include "SheetTestSupport.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace platform::sheet;
+using sheettest::copyOfFixture;
+
+namespace {
+void touch(const QString& path, const QByteArray& content = {}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+} // namespace
+
+TEST(WorkbookLock, AWorkbookOpenForWritingIsInUseUntilItCloses) {
+    const QString path = copyOfFixture(QStringLiteral("libreoffice.xlsx"), QStringLiteral("Budget.xlsx"));
+    EXPECT_FALSE(WorkbookLock::isInUse(path));
+    auto wb = Workbook::open(path);
+    EXPECT_FALSE(wb->readOnly());
+    EXPECT_TRUE(WorkbookLock::isInUse(path));
+    EXPECT_TRUE(WorkbookLock::isInUse(u'"' + path + u'"'));
+
+    // The lock file is in the form LibreOffice writes: name, user, host, date and time, profile.
+    QFile lockFile(QFileInfo(path).absolutePath() + QStringLiteral("/.~lock.Budget.xlsx#"));
+    ASSERT_TRUE(lockFile.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(lockFile.readAll());
+    lockFile.close();
+    static const QRegularExpression format(
+        QStringLiteral("^,[^,]+,[^,]*,\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d,;$"));
+    EXPECT_TRUE(format.match(content).hasMatch()) << content.toStdString();
+
+    // A second opener gets the workbook read-only, also after a save replaced the file.
+    wb->sheet(0).setEntry({1, 1}, QStringLiteral("x"));
+    wb->save();
+    {
+        auto second = Workbook::open(path);
+        EXPECT_TRUE(second->readOnly());
+    }
+    QFile::remove(lockFile.fileName()); // the advisory lock on the file alone still counts
+    EXPECT_TRUE(WorkbookLock::isInUse(path));
+    touch(lockFile.fileName(), content.toUtf8());
+    wb->close();
+    EXPECT_FALSE(WorkbookLock::isInUse(path));
+    EXPECT_FALSE(lockFile.exists());
+}
+
+TEST(WorkbookLock, LockFilesOfOtherProgramsCount) {
+    const QString folder = testsupport::freshDir();
+    const QString path = folder + QStringLiteral("/Budget.xlsx");
+    touch(path);
+    EXPECT_FALSE(WorkbookLock::isInUse(path));
+
+    touch(folder + QStringLiteral("/.~lock.Budget.xlsx#"),
+          ",Ann,ann,pc1,10.12.2026 12:49,file:///home/ann/.config;");
+    EXPECT_TRUE(WorkbookLock::isInUse(path));
+    QFile::remove(folder + QStringLiteral("/.~lock.Budget.xlsx#"));
+
+    touch(folder + QStringLiteral("/~$Budget.xlsx"));
+    EXPECT_TRUE(WorkbookLock::isInUse(path));
+    QFile::remove(folder + QStringLiteral("/~$Budget.xlsx"));
+    // A long name loses its first two characters to the marker.
+    touch(folder + QStringLiteral("/~$dget.xlsx"));
+    EXPECT_TRUE(WorkbookLock::isInUse(path));
+    QFile::remove(folder + QStringLiteral("/~$dget.xlsx"));
+
+    // A lock file of LibreOffice makes our open read-only and leaves that lock file alone.
+    touch(folder + QStringLiteral("/.~lock.Budget.xlsx#"), ",Ann,ann,pc1,10.12.2026 12:49,;");
+    QFile::remove(path);
+    QFile::copy(sheettest::fixture(QStringLiteral("libreoffice.xlsx")), path);
+    {
+        auto wb = Workbook::open(path);
+        EXPECT_TRUE(wb->readOnly());
+    }
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/.~lock.Budget.xlsx#")));
+}
+
+TEST(WorkbookLock, MissingFilesAndFoldersAreNotInUse) {
+    const QString folder = testsupport::freshDir();
+    EXPECT_FALSE(WorkbookLock::isInUse(folder + QStringLiteral("/none.xlsx")));
+    EXPECT_FALSE(WorkbookLock::isInUse(folder));
+    EXPECT_FALSE(WorkbookLock::isInUse(folder + u'/'));
+}
