@@ -5,6 +5,7 @@
 #include "core/ErrorMessage.h"
 #include "core/cDB2.h"
 #include "core/cOptions.h"
+#include "platform/db/CommitBatch.h"
 #include "platform/db/Recordset.h"
 
 #include <map>
@@ -53,6 +54,31 @@ void addRow(Recordset& rows, const Recordset& sheet) {
     rows.update();
 }
 
+// Gives each worksheet its register row. The rows are written in one batch: they are one
+// step's and none has to stand alone; the batch commits what was written also when a row
+// fails, before the error is shown.
+void syncRows(Recordset& sheets, Recordset& rows) {
+    platform::db::CommitBatch batch(core::gDB2->Cnn());
+    RowsByName marks = rowsByName(rows);
+    for (; !sheets.eof(); sheets.moveNext()) {
+        const QString folder = text(sheets, QStringLiteral("Folder_Name"));
+        const QString userFile = text(sheets, QStringLiteral("User_Filename"));
+        const auto found = marks.find(userFile);
+        if (found == marks.end()) {
+            batch.begin();
+            addRow(rows, sheets);
+            marks.emplace(userFile, rows.bookmark());
+            continue;
+        }
+        rows.moveToBookmark(found->second);
+        if (text(rows, QStringLiteral("Folder_Name")) != folder) {
+            batch.begin();
+            rows.setValue(QStringLiteral("Folder_Name"), sheets.value(QStringLiteral("Folder_Name")));
+            rows.update();
+        }
+    }
+}
+
 } // namespace
 
 void SyncUserFileTable() {
@@ -64,22 +90,7 @@ void SyncUserFileTable() {
         Recordset rows;
         if (!sheets.eof()) {
             rows = Recordset::open(core::gDB2->Cnn(), kRegisterRows, {context});
-            RowsByName marks = rowsByName(rows);
-            for (; !sheets.eof(); sheets.moveNext()) {
-                const QString folder = text(sheets, QStringLiteral("Folder_Name"));
-                const QString userFile = text(sheets, QStringLiteral("User_Filename"));
-                const auto found = marks.find(userFile);
-                if (found == marks.end()) {
-                    addRow(rows, sheets);
-                    marks.emplace(userFile, rows.bookmark());
-                    continue;
-                }
-                rows.moveToBookmark(found->second);
-                if (text(rows, QStringLiteral("Folder_Name")) != folder) {
-                    rows.setValue(QStringLiteral("Folder_Name"), sheets.value(QStringLiteral("Folder_Name")));
-                    rows.update();
-                }
-            }
+            syncRows(sheets, rows);
         }
         sheets.close();
         rows.close();

@@ -220,12 +220,11 @@ private:
                 withoutFolder_ << target.worksheet;
             return std::nullopt;
         }
-        const platform::sys::FindData folderFound =
-            platform::sys::GetFindData(JoinPath(master_.folder, folder));
+        const platform::sys::FindData folderFound = entries_.find(JoinPath(master_.folder, folder));
         target.folderExists = folderFound.isFolder;
         target.folderPath = folderFound.isFolder ? folderFound.path : JoinPath(master_.folder, folder);
         const platform::sys::FindData existing =
-            platform::sys::GetFindData(JoinPath(target.folderPath, UserFileName(target.worksheet)));
+            entries_.find(JoinPath(target.folderPath, UserFileName(target.worksheet)));
         target.exists = existing.found;
         target.path =
             existing.found ? existing.path : JoinPath(target.folderPath, UserFileName(target.worksheet));
@@ -290,11 +289,14 @@ private:
                      choice_.fromSelection ? choice_.offset + cut_ : rowNumber,
                      choice_.fromSelection ? choice_.total : rowCount_);
         const Worksheet& sheet = book.sheet(worksheet);
-        if (!target->folderExists)
+        if (!target->folderExists) {
             platform::sys::MakeFolder(target->folderPath);
+            entries_.noteMade(target->folderPath);
+        }
         const UserFileStamp stamp{context(), master_.file, worksheet, NewCutId()};
         saveUserFile(app, book, sheet, path, choice_.copyValues,
                      DecodedTextOf(row, QStringLiteral("WS_Password")), stamp);
+        entries_.noteMade(path);
         ++userFilesCut();
         recordStamp(worksheet, path, stamp.cutId);
         return Outcome::Cut;
@@ -306,8 +308,9 @@ private:
     int rowCount_ = 0;
     int pathSize_ = 0;
     int cut_ = 0;
-    bool keepWaiting_ = false;  // No to the question about answers not merged yet
-    QStringList withoutFolder_; // chosen worksheets that name no folder
+    bool keepWaiting_ = false;             // No to the question about answers not merged yet
+    QStringList withoutFolder_;            // chosen worksheets that name no folder
+    platform::sys::FolderEntries entries_; // the user files' folders, listed once
     // The stamps of the files cut from this master: one transaction on gDB2's connection
     // instead of one for each file.
     platform::db::CommitBatch stamps_;

@@ -31,6 +31,11 @@ QDateTime toSecond(const QDateTime& time) {
     return QDateTime::fromSecsSinceEpoch(time.toSecsSinceEpoch());
 }
 
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
 // The entry of that name in the folder: the exact name when there is one, else the first
 // entry (in name order) whose name is equal without regard to case.
 QString entryIn(const QString& folder, const QString& name) {
@@ -38,9 +43,7 @@ QString entryIn(const QString& folder, const QString& name) {
         return QFileInfo::exists(folder + u'/' + name) ? name : QString();
     if (QFileInfo::exists(folder + u'/' + name))
         return name;
-    const QStringList entries = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& entry : entries)
+    for (const QString& entry : entriesOf(folder))
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
     return {};
@@ -113,15 +116,16 @@ bool processRuns(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
-} // namespace
-
-FindData GetFindData(const QString& path) {
+FindData notFound() {
     FindData data;
     data.created = neverWritten();
     data.modified = neverWritten();
-    const QString found = resolve(path);
-    if (found.isEmpty())
-        return data;
+    return data;
+}
+
+// The facts of the entry at found, a path that names it exactly.
+FindData factsOf(const QString& found) {
+    FindData data = notFound();
     const QFileInfo info(found);
     data.found = true;
     data.name = info.fileName();
@@ -132,6 +136,53 @@ FindData GetFindData(const QString& path) {
     const QDateTime born = birthTime(found);
     data.created = born.isValid() ? born : data.modified;
     return data;
+}
+
+// Keeps the first entry of each folded name: listings come in name order.
+void addEntry(QHash<QString, QString>& listing, const QString& entry) {
+    const QString folded = entry.toCaseFolded();
+    if (!listing.contains(folded))
+        listing.insert(folded, entry);
+}
+
+} // namespace
+
+FindData GetFindData(const QString& path) {
+    const QString found = resolve(path);
+    return found.isEmpty() ? notFound() : factsOf(found);
+}
+
+FindData FolderEntries::find(const QString& path) {
+    if (path.isEmpty())
+        return notFound();
+    if (QFileInfo::exists(path))
+        return factsOf(path);
+    const QFileInfo asked(path);
+    const QString name = asked.fileName();
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return GetFindData(path);
+    const FindData folder = GetFindData(asked.absolutePath());
+    if (!folder.isFolder)
+        return notFound();
+    auto listing = listings_.find(folder.path);
+    if (listing == listings_.end()) {
+        listing = listings_.insert(folder.path, {});
+        for (const QString& entry : entriesOf(folder.path))
+            addEntry(*listing, entry);
+    }
+    const auto entry = listing->constFind(name.toCaseFolded());
+    if (entry == listing->cend())
+        return notFound();
+    // An entry removed since the listing was made is gone, not found.
+    const QString found = folder.path.endsWith(u'/') ? folder.path + *entry : folder.path + u'/' + *entry;
+    return QFileInfo::exists(found) ? factsOf(found) : notFound();
+}
+
+void FolderEntries::noteMade(const QString& path) {
+    const QFileInfo made(path);
+    const auto listing = listings_.find(made.absolutePath());
+    if (listing != listings_.end())
+        addEntry(*listing, made.fileName());
 }
 
 bool FolderExists(const QString& path, const QString& folderName) {

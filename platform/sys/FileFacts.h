@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <stdexcept>
 
@@ -36,6 +37,22 @@ struct FindData {
 // case. Nothing found: found is false and the times are those of a file never written
 // (1 January 1601).
 FindData GetFindData(const QString& path);
+
+// GetFindData for work that looks up many names in a few folders, such as a cut of thousands
+// of user files into one folder: a name not there exactly is looked for in the folder's
+// listing, made once and kept, instead of listing the folder again at every lookup (which
+// would cost the square of the files). Entries made after the listing are seen when their
+// name matches exactly, or when the work notes them with noteMade.
+class FolderEntries {
+public:
+    FindData find(const QString& path);
+    // Adds the entry the work made at path to its folder's listing, when that is kept.
+    void noteMade(const QString& path);
+
+private:
+    // Folder → the entries' names folded to one case → the first such entry in name order.
+    QHash<QString, QHash<QString, QString>> listings_;
+};
 
 // True when the entry the path names (a folder or a plain file) has the name folderName,
 // compared without regard to case; with nothing found the name is "" (so an empty folderName

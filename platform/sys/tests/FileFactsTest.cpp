@@ -54,6 +54,28 @@ TEST_F(FileFactsTest, FindsEntriesWhateverTheLetterCase) {
     EXPECT_EQ(GetFileModifiedText(dir_ + "/Nowhere/x.xlsx"), QDateTime(QDate(1601, 1, 1), QTime(0, 0)));
 }
 
+TEST_F(FileFactsTest, FolderEntriesFindAsALookupDoesAndSeeWhatTheWorkMakes) {
+    FolderEntries entries;
+    const QString north = dir_ + "/Budgets/North";
+    EXPECT_EQ(entries.find(north + "/SALES.xlsx").path, north + "/Sales.xlsx");
+    EXPECT_EQ(entries.find(dir_ + "/budgets/north/sales.xlsx").path, north + "/Sales.xlsx");
+    EXPECT_TRUE(entries.find(dir_ + "/budgets").isFolder);
+    EXPECT_FALSE(entries.find(north + "/Costs.xlsx").found);
+    EXPECT_FALSE(entries.find(dir_ + "/Budgets/South/Sales.xlsx").found);
+    EXPECT_EQ(entries.find(north + "/Costs.xlsx").modified, QDateTime(QDate(1601, 1, 1), QTime(0, 0)));
+
+    // Made after the folder was listed: found by its own name, and in another case once noted.
+    touch(north + "/Costs.xlsx");
+    EXPECT_TRUE(entries.find(north + "/Costs.xlsx").found);
+    entries.noteMade(north + "/Costs.xlsx");
+    EXPECT_EQ(entries.find(north + "/COSTS.XLSX").path, north + "/Costs.xlsx");
+    EXPECT_EQ(entries.find(north + "/costs.xlsx").name, GetFindData(north + "/costs.xlsx").name);
+
+    // Removed after it was listed: no longer found in any case.
+    QFile::remove(north + "/Costs.xlsx");
+    EXPECT_FALSE(entries.find(north + "/COSTS.XLSX").found);
+}
+
 TEST_F(FileFactsTest, FolderExistsComparesTheFoundNameWithoutCase) {
     EXPECT_TRUE(FolderExists(dir_ + "/Budgets/North", "north"));
     EXPECT_TRUE(FolderExists(dir_ + "/budgets/north", "North"));
