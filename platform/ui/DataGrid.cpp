@@ -94,7 +94,7 @@ DataGrid::DataGrid(QWidget* parent)
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFit);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleFit);
-    connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::scheduleFit);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::fitChangedCells);
 
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
@@ -165,6 +165,30 @@ void DataGrid::fitColumnsToContents() {
             continue;
         const int needed =
             std::min(static_cast<const QAbstractItemView*>(view_)->sizeHintForColumn(c), limit);
+        if (view_->columnWidth(c) < needed)
+            view_->setColumnWidth(c, needed);
+    }
+}
+
+// A changed cell can only widen its own column: the cells changed are measured, not the rows
+// around them, so a run that stamps a row at every step measures that row alone.
+void DataGrid::fitChangedCells(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles) {
+    if (!fitsToContents_ || fitPending_ || (!roles.isEmpty() && !roles.contains(Qt::DisplayRole)))
+        return;
+    if (bottomRight.row() - topLeft.row() >= kFitRows) {
+        scheduleFit();
+        return;
+    }
+    const int limit = Twips::toPixels(kFitLimitTwips);
+    const int gridLine = view_->showGrid() ? 1 : 0; // as the view counts it when it fits a column
+    for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
+        if (view_->isColumnHidden(c))
+            continue;
+        int needed = 0;
+        for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+            needed = std::max(needed, view_->sizeHintForIndex(model_->index(r, c)).width() + gridLine);
+        needed = std::min(needed, limit);
         if (view_->columnWidth(c) < needed)
             view_->setColumnWidth(c, needed);
     }

@@ -137,6 +137,7 @@ private:
     // takes the focus); only the user's click does.
     bool isPlaceholderRow(int row) const;
     void scheduleFit();
+    void fitChangedCells(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
     // The first row that is no placeholder row; kNoRow when there is none.
     int firstRealRow() const;
     // Moves the cursor off a placeholder row the view put it on by itself.

@@ -388,6 +388,33 @@ TEST(DataGrid, ColumnsAreWidenedToTheirContents) {
     EXPECT_TRUE(grid.view()->isColumnHidden(2));
 }
 
+// A grid that fits itself: a cell the program changes widens its column at once (the run
+// stamping rows needs no full fit after each), a shorter text narrows nothing, and the fit of
+// a changed cell is the one the whole column's fit would give.
+TEST(DataGrid, AChangedCellWidensItsColumnAtOnce) {
+    DataGrid grid;
+    DataGridColumn sent = column("Sent");
+    sent.widthTwips = 300;
+    DataGridColumn note = column("Note");
+    note.widthTwips = 300;
+    grid.setColumns({sent, note});
+    grid.setFitsToContents(true);
+    for (int r = 0; r < 3; ++r)
+        grid.appendRow({"", "x"});
+    QCoreApplication::processEvents(); // the fit of the loaded rows
+    const int before = grid.view()->columnWidth(0);
+
+    grid.setCellValue(1, 0, "2031-03-31 12:00:00");
+    const int widened = grid.view()->columnWidth(0);
+    EXPECT_GT(widened, grid.view()->fontMetrics().horizontalAdvance("2031-03-31 12:00:00"));
+    EXPECT_GT(widened, before);
+    EXPECT_EQ(widened, static_cast<const QAbstractItemView*>(grid.view())->sizeHintForColumn(0));
+    grid.setCellValue(2, 0, "1");
+    EXPECT_EQ(grid.view()->columnWidth(0), widened);
+    grid.setCellValue(0, 1, QString(400, QLatin1Char('x')));
+    EXPECT_EQ(grid.view()->columnWidth(1), Twips::toPixels(DataGrid::kFitLimitTwips));
+}
+
 // A double click on a heading reports the heading's area (1) and no row; one on a cell its row,
 // column and the cell's area (0).
 TEST_F(DataGridTest, DoubleClicksTellTheHeadingFromACell) {
