@@ -43,8 +43,10 @@ bool isRowIdAlias(const QString& part) {
 
 QList<ColumnInfo> readColumns(sqlite3* db, const QString& table, const QString& createSql) {
     QList<ColumnInfo> columns;
+    // Fresh: the engine writes a table's columns into this statement when it prepares it.
     engine::Statement info(db,
-                           QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table) + QLatin1Char(')'));
+                           QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table) + QLatin1Char(')'),
+                           engine::Statement::Reuse::Fresh);
     while (info.step()) {
         ColumnInfo column;
         column.name = info.value(1).toString();

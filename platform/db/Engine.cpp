@@ -2,6 +2,7 @@
 #include "platform/db/Engine.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/HandleCache.h"
 #include "platform/db/SqlText.h"
 
 #include <QDate>
@@ -187,8 +188,13 @@ QVariant columnValue(sqlite3_stmt* stmt, int index) {
     }
 }
 
-Statement::Statement(sqlite3* db, const QString& sql)
-    : db_(db) {
+Statement::Statement(sqlite3* db, const QString& sql, Reuse reuse)
+    : db_(db)
+    , stmt_(reuse == Reuse::Kept ? cache::take(db, sql) : nullptr) {
+    if (stmt_) {
+        kept_ = true;
+        return;
+    }
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &stmt_, &tail);
@@ -201,10 +207,14 @@ Statement::Statement(sqlite3* db, const QString& sql)
         stmt_ = nullptr;
         throw DbError(DbError::kCommandError, QStringLiteral("Characters found after end of SQL statement."));
     }
+    kept_ = reuse == Reuse::Kept && cache::keep(db, sql, stmt_);
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    if (kept_)
+        cache::giveBack(db_, stmt_);
+    else
+        sqlite3_finalize(stmt_);
 }
 
 void Statement::bind(const QVariantList& params) {
@@ -256,7 +266,9 @@ QVariant scalar(sqlite3* db, const QString& sql, const QVariantList& params) {
 }
 
 QStringList columnNames(sqlite3* db, const QString& table) {
-    Statement info(db, QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table) + QLatin1Char(')'));
+    // Fresh: the engine writes a table's columns into this statement when it prepares it.
+    Statement info(db, QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table) + QLatin1Char(')'),
+                   Statement::Reuse::Fresh);
     QStringList names;
     while (info.step())
         names << info.value(1).toString();
@@ -284,7 +296,7 @@ sqlite3* openHandle(const QString& path, const QString& password, OpenMode mode)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         DbError failure = error(db, rc);
-        sqlite3_close(db);
+        closeHandle(db);
         throw DbError(
             DbError::kCannotOpen,
             QStringLiteral("Could not open the database '%1' (%2).").arg(path, failure.description()),
@@ -305,7 +317,7 @@ sqlite3* openHandle(const QString& path, const QString& password, OpenMode mode)
         check(db, sqlite3_create_collation_v2(db, "NOCASE_U", SQLITE_UTF16_ALIGNED, nullptr, compareNoCase,
                                               nullptr));
     } catch (const DbError& failure) {
-        sqlite3_close(db);
+        closeHandle(db);
         if (failure.number() == DbError::kAuthenticationFailed) {
             throw DbError(DbError::kAuthenticationFailed,
                           QStringLiteral("Not a valid password, or '%1' is not a database.").arg(path),
@@ -317,8 +329,10 @@ sqlite3* openHandle(const QString& path, const QString& password, OpenMode mode)
 }
 
 void closeHandle(sqlite3* db) {
-    if (db)
-        sqlite3_close_v2(db);
+    if (!db)
+        return;
+    cache::forget(db);
+    sqlite3_close_v2(db);
 }
 
 bool fileHasMoved(sqlite3* db) {

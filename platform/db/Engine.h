@@ -21,12 +21,17 @@ void check(sqlite3* db, int rc);
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 QVariant columnValue(sqlite3_stmt* stmt, int index);
 
-// One prepared statement; finalized when it goes out of scope.
+// One prepared statement, taken from the handle's kept statements when one of the same text is
+// free (see HandleCache.h); given back, or finalized, when it goes out of scope.
 class Statement {
 public:
+    // Kept: taken from or given to the handle's kept statements; Fresh: prepared for this use
+    // alone, so that what it says of its columns before it runs is what the schema holds now.
+    enum class Reuse { Kept, Fresh };
+
     // Prepares exactly one statement (trailing ";" and blanks allowed); kCommandError when the
     // text holds more.
-    Statement(sqlite3* db, const QString& sql);
+    Statement(sqlite3* db, const QString& sql, Reuse reuse = Reuse::Kept);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -44,6 +49,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool kept_ = false; // the handle's cache holds it
 };
 
 // The names of a table's columns in their order (none for a table that does not exist).

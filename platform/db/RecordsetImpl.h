@@ -89,4 +89,28 @@ private:
     void refresh(sqlite3* db, int table, Row& row) const;
 };
 
+// Where the row identity of a writable table is found in a result row: its row id and, for
+// every column of the table, the result column that holds it.
+struct IdentitySource {
+    int key = -1;
+    std::vector<int> image;
+};
+
+// What a query's text and the schema say of its recordset: the same at every run of the query
+// while the schema stays as it was, so it is learnt once and kept with the handle (HandleCache.h).
+struct QueryPlan {
+    int schemaVersion = 0;
+    int count = 0; // the columns the query shows
+    QList<Recordset::Field> fields;
+    QList<int> fieldTable;
+    QList<Recordset::Impl::BaseTable> tables;
+    QString readOnlyReason;
+    // The statement run: the query with the identity of its writable tables appended, or the
+    // query as written when it has none; and the columns that statement gives.
+    QString run;
+    int runColumns = 0;
+    std::vector<IdentitySource> sources;
+    bool keyed() const { return !sources.empty(); }
+};
+
 } // namespace platform::db

@@ -5,10 +5,13 @@
 // a table, can be written to: for it the query is run again with hidden columns appended to
 // its select list, the table's row id and every column of the table the query does not show,
 // so that each row of the snapshot carries its row identity (row id and row image) in every
-// table it can be written to.
+// table it can be written to. What the query's text and the schema say is learnt once and kept
+// with the handle while the schema's version stays the same (a query run once for every user
+// file of a run is prepared and described once).
 #include "platform/db/ConnectionState.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Engine.h"
+#include "platform/db/HandleCache.h"
 #include "platform/db/QueryShape.h"
 #include "platform/db/RecordsetImpl.h"
 #include "platform/db/SqlText.h"
@@ -24,15 +27,8 @@ QString text16(const void* text) {
     return text ? QString::fromUtf16(static_cast<const char16_t*>(text)) : QString();
 }
 
-// Where the row identity of each writable table is found in a result row: its row id and,
-// for every column of the table, the result column that holds it.
-struct IdentitySource {
-    int key = -1;
-    std::vector<int> image;
-};
-
 // Reads the fields of a prepared query and the base tables they come from.
-void describeFields(sqlite3_stmt* stmt, int count, Recordset::Impl& d) {
+void describeFields(sqlite3_stmt* stmt, int count, QueryPlan& d) {
     for (int i = 0; i < count; ++i) {
         Recordset::Field field;
         field.name = text16(sqlite3_column_name16(stmt, i));
@@ -73,7 +69,7 @@ void describeFields(sqlite3_stmt* stmt, int count, Recordset::Impl& d) {
 
 // Decides which base tables can be written: each must appear once in the FROM clause as a
 // table (not a view or subquery).
-void findWritableTables(sqlite3* db, const QueryShape& shape, Recordset::Impl& d) {
+void findWritableTables(sqlite3* db, const QueryShape& shape, QueryPlan& d) {
     if (!d.readOnlyReason.isEmpty())
         return;
     for (const auto& ref : shape.tables) {
@@ -110,7 +106,7 @@ void findWritableTables(sqlite3* db, const QueryShape& shape, Recordset::Impl& d
 
 // The query with the hidden identity columns of the writable tables appended to its select
 // list ("" when there is none), and where each table's identity is found in its rows.
-QString withIdentity(const QueryShape& shape, const QString& sql, int count, const Recordset::Impl& d,
+QString withIdentity(const QueryShape& shape, const QString& sql, int count, const QueryPlan& d,
                      std::vector<IdentitySource>& sources) {
     QStringList hidden;
     int next = count;
@@ -144,8 +140,7 @@ QString withIdentity(const QueryShape& shape, const QString& sql, int count, con
 }
 
 // True when the engine agrees that every hidden column is what it was added for.
-bool identityMatches(sqlite3_stmt* stmt, const Recordset::Impl& d,
-                     const std::vector<IdentitySource>& sources) {
+bool identityMatches(sqlite3_stmt* stmt, const QueryPlan& d, const std::vector<IdentitySource>& sources) {
     for (int t = 0; t < d.tables.size(); ++t) {
         if (!d.tables[t].writable)
             continue;
@@ -165,69 +160,124 @@ bool identityMatches(sqlite3_stmt* stmt, const Recordset::Impl& d,
     return true;
 }
 
+// The schema's version: it changes with every change of a table, index or view, made here or
+// by another program.
+int schemaVersion(sqlite3* db) {
+    return engine::scalar(db, QStringLiteral("PRAGMA schema_version")).toInt();
+}
+
+// Learns what the query's text and the schema say of its recordset.
+std::shared_ptr<const QueryPlan> planOf(sqlite3* db, const QString& sql, int version) {
+    auto plan = std::make_shared<QueryPlan>();
+    plan->schemaVersion = version;
+    const QueryShape shape = QueryShape::of(sql);
+    plan->readOnlyReason = shape.readOnlyReason;
+    engine::Statement plain(db, sql, engine::Statement::Reuse::Fresh);
+    if (plain.columnCount() == 0)
+        throw DbError(DbError::kCommandError, QStringLiteral("The command does not return rows."));
+    // A first step makes the engine read the schema again when another connection changed it
+    // (the statement is prepared anew then): its columns are described as they are now.
+    plain.step();
+    sqlite3_reset(plain.get());
+    const int count = plain.columnCount();
+    plan->count = count;
+    describeFields(plain.get(), count, *plan);
+    findWritableTables(db, shape, *plan);
+
+    // The statement that is run: the query with the identity of its writable tables.
+    std::vector<IdentitySource> sources;
+    const QString withKeys = withIdentity(shape, sql, count, *plan, sources);
+    if (!withKeys.isEmpty()) {
+        bool matches = false;
+        try {
+            const engine::Statement keyed(db, withKeys, engine::Statement::Reuse::Fresh);
+            matches = identityMatches(keyed.get(), *plan, sources);
+            plan->runColumns = keyed.columnCount();
+        } catch (const DbError&) {
+            matches = false;
+        }
+        if (matches) {
+            plan->run = withKeys;
+            plan->sources = std::move(sources);
+        } else {
+            for (auto& table : plan->tables)
+                table.writable = false;
+        }
+    }
+    if (!plan->keyed()) {
+        plan->run = sql;
+        plan->runColumns = count;
+    }
+    if (plan->readOnlyReason.isEmpty() &&
+        std::none_of(plan->tables.begin(), plan->tables.end(), [](const auto& t) { return t.writable; })) {
+        plan->readOnlyReason = QStringLiteral("its rows cannot be matched to the rows of a table");
+    }
+    return plan;
+}
+
+// The handle's plan of the query, learnt anew when there is none or the schema has changed.
+std::shared_ptr<const QueryPlan> planFor(sqlite3* db, const QString& sql) {
+    const int version = schemaVersion(db);
+    std::shared_ptr<const QueryPlan> plan = engine::cache::plan(db, sql);
+    if (plan && plan->schemaVersion == version)
+        return plan;
+    plan = planOf(db, sql, version);
+    engine::cache::keepPlan(db, sql, plan);
+    return plan;
+}
+
+// Runs the plan's statement and takes its rows into d; false when the statement no longer gives
+// the columns the plan expects (the schema changed between the plan's check and the run).
+bool takeRows(sqlite3* db, const QueryPlan& plan, const QVariantList& params, Recordset::Impl& d) {
+    engine::Statement run(db, plan.run);
+    run.bind(params);
+    const int count = plan.count;
+    while (run.step()) {
+        if (run.columnCount() != plan.runColumns)
+            return false;
+        Recordset::Impl::Row row;
+        row.keys.resize(d.tables.size());
+        row.images.resize(d.tables.size());
+        for (int c = 0; c < count; ++c)
+            row.values << run.value(c);
+        for (int t = 0; plan.keyed() && t < d.tables.size(); ++t) {
+            if (!d.tables[t].writable)
+                continue;
+            const IdentitySource& source = plan.sources[t];
+            const QVariant key = run.value(source.key);
+            if (key.isValid())
+                row.keys[t] = key.toLongLong();
+            for (const int column : source.image)
+                row.images[t] << (column < count ? row.values[column] : run.value(column));
+        }
+        d.rows.push_back(std::move(row));
+    }
+    return run.columnCount() == plan.runColumns;
+}
+
 } // namespace
 
 Recordset Recordset::open(Connection& connection, const QString& sql, const QVariantList& params) {
     ConnectionState& state = connection.live();
     sqlite3* db = state.handle();
-    auto d = std::make_unique<Impl>();
-    d->connection = connection.state_;
-
-    const QueryShape shape = QueryShape::of(sql);
-    d->readOnlyReason = shape.readOnlyReason;
-    engine::Statement plain(db, sql);
-    const int count = plain.columnCount();
-    if (count == 0)
-        throw DbError(DbError::kCommandError, QStringLiteral("The command does not return rows."));
-    describeFields(plain.get(), count, *d);
-    findWritableTables(db, shape, *d);
-
-    // The statement that is run: the query with the identity of its writable tables.
-    std::optional<engine::Statement> keyed;
-    std::vector<IdentitySource> sources;
-    const QString withKeys = withIdentity(shape, sql, count, *d, sources);
-    if (!withKeys.isEmpty()) {
-        bool matches = false;
-        try {
-            keyed.emplace(db, withKeys);
-            matches = identityMatches(keyed->get(), *d, sources);
-        } catch (const DbError&) {
-            matches = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::shared_ptr<const QueryPlan> plan = planFor(db, sql);
+        auto d = std::make_unique<Impl>();
+        d->connection = connection.state_;
+        d->fields = plan->fields;
+        d->fieldTable = plan->fieldTable;
+        d->tables = plan->tables;
+        d->readOnlyReason = plan->readOnlyReason;
+        if (takeRows(db, *plan, params, *d)) {
+            d->pos = 0; // the first row, or EOF when there is none
+            Recordset result;
+            result.d_ = std::move(d);
+            return result;
         }
-        if (!matches) {
-            keyed.reset();
-            for (auto& table : d->tables)
-                table.writable = false;
-        }
+        engine::cache::dropPlan(db, sql);
     }
-    if (d->readOnlyReason.isEmpty() && std::none_of(d->tables.begin(), d->tables.end(),
-                                                    [](const Impl::BaseTable& t) { return t.writable; })) {
-        d->readOnlyReason = QStringLiteral("its rows cannot be matched to the rows of a table");
-    }
-
-    engine::Statement& run = keyed ? *keyed : plain;
-    run.bind(params);
-    while (run.step()) {
-        Impl::Row row;
-        row.keys.resize(d->tables.size());
-        row.images.resize(d->tables.size());
-        for (int c = 0; c < count; ++c)
-            row.values << run.value(c);
-        for (int t = 0; keyed && t < d->tables.size(); ++t) {
-            if (!d->tables[t].writable)
-                continue;
-            const QVariant key = run.value(sources[t].key);
-            if (key.isValid())
-                row.keys[t] = key.toLongLong();
-            for (const int column : sources[t].image)
-                row.images[t] << (column < count ? row.values[column] : run.value(column));
-        }
-        d->rows.push_back(std::move(row));
-    }
-    d->pos = 0; // the first row, or EOF when there is none
-    Recordset result;
-    result.d_ = std::move(d);
-    return result;
+    throw DbError(DbError::kGeneral,
+                  QStringLiteral("The tables of the query were changed while it ran; try again."));
 }
 
 Recordset Recordset::forAppend(Connection& connection, const QString& table) {

@@ -277,6 +277,41 @@ TEST_F(RecordsetTest, ConflictingUpdateThroughTwoConnectionsIsReported) {
               "theirs1");
 }
 
+// What a query's recordset learns of the schema is kept for the next run of the same text: run
+// again after another connection rebuilt the table with its columns in another order, and then
+// added one, it shows the table as it is now and writes to the row it read.
+TEST_F(RecordsetTest, AQueryRunAgainSeesItsTableAsAnotherConnectionChangedIt) {
+    const QString query = "SELECT * FROM Worksheets WHERE Worksheet_Name = ?";
+    EXPECT_EQ(Recordset::open(connection, query, {"S2"}).fieldNames(),
+              QStringList({"Worksheet_Name", "MasterFiles_ID", "Budget_Name"}));
+    EXPECT_EQ(connection.table("Worksheets")->columns.size(), 3);
+    Connection other;
+    other.open(connectionString(path));
+    other.executeScript("DROP VIEW Sheets; ALTER TABLE Worksheets RENAME TO Old;"
+                        "CREATE TABLE Worksheets (Budget_Name VARCHAR(20), Worksheet_Name VARCHAR(10),"
+                        " MasterFiles_ID INTEGER);"
+                        "INSERT INTO Worksheets SELECT Budget_Name, Worksheet_Name, MasterFiles_ID FROM Old;"
+                        "DROP TABLE Old;");
+
+    Recordset reordered = Recordset::open(connection, query, {"S2"});
+    EXPECT_EQ(reordered.fieldNames(), QStringList({"Budget_Name", "Worksheet_Name", "MasterFiles_ID"}));
+    EXPECT_EQ(reordered.value(0).toString(), "Alpha");
+    reordered.setValue("Budget_Name", "Gamma");
+    reordered.update();
+
+    other.execute("ALTER TABLE Worksheets ADD COLUMN Note VARCHAR(10)");
+    Recordset widened = Recordset::open(connection, query, {"S2"});
+    EXPECT_EQ(widened.fieldNames(), QStringList({"Budget_Name", "Worksheet_Name", "MasterFiles_ID", "Note"}));
+    EXPECT_EQ(connection.table("Worksheets")->columns.size(), 4);
+    widened.setValue("Note", "n");
+    widened.update();
+    EXPECT_EQ(other
+                  .scalar("SELECT group_concat(Worksheet_Name || Budget_Name || ifnull(Note, '-')) "
+                          "FROM Worksheets")
+                  .toString(),
+              "S1Alpha-,S2Gamman,T1Beta-");
+}
+
 TEST_F(RecordsetTest, JoinWritesEachColumnToItsOwnTable) {
     Recordset rs = Recordset::open(connection,
                                    "SELECT w.Worksheet_Name, m.Master_File, w.Budget_Name, m.Budget_Name "
