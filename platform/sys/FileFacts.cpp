@@ -153,29 +153,36 @@ FindData GetFindData(const QString& path) {
 }
 
 FindData FolderEntries::find(const QString& path) {
+    const QString found = resolved(path);
+    return found.isEmpty() ? notFound() : factsOf(found);
+}
+
+// Each missing part is looked up in its folder's kept listing, the folders above it too: a
+// folder the work has not made yet is missing without a listing of its parent at every lookup.
+QString FolderEntries::resolved(const QString& path) {
     if (path.isEmpty())
-        return notFound();
+        return {};
     if (QFileInfo::exists(path))
-        return factsOf(path);
+        return path;
     const QFileInfo asked(path);
     const QString name = asked.fileName();
     if (name.isEmpty() || name == u"." || name == u"..")
-        return GetFindData(path);
-    const FindData folder = GetFindData(asked.absolutePath());
-    if (!folder.isFolder)
-        return notFound();
-    auto listing = listings_.find(folder.path);
+        return resolve(path);
+    const QString folder = resolved(asked.absolutePath());
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    auto listing = listings_.find(folder);
     if (listing == listings_.end()) {
-        listing = listings_.insert(folder.path, {});
-        for (const QString& entry : entriesOf(folder.path))
+        listing = listings_.insert(folder, {});
+        for (const QString& entry : entriesOf(folder))
             addEntry(*listing, entry);
     }
     const auto entry = listing->constFind(name.toCaseFolded());
     if (entry == listing->cend())
-        return notFound();
+        return {};
     // An entry removed since the listing was made is gone, not found.
-    const QString found = folder.path.endsWith(u'/') ? folder.path + *entry : folder.path + u'/' + *entry;
-    return QFileInfo::exists(found) ? factsOf(found) : notFound();
+    const QString found = folder.endsWith(u'/') ? folder + *entry : folder + u'/' + *entry;
+    return QFileInfo::exists(found) ? found : QString();
 }
 
 void FolderEntries::noteMade(const QString& path) {

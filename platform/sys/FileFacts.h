@@ -50,6 +50,9 @@ public:
     void noteMade(const QString& path);
 
 private:
+    // The path of the entry that path names, "" when there is none.
+    QString resolved(const QString& path);
+
     // Folder → the entries' names folded to one case → the first such entry in name order.
     QHash<QString, QHash<QString, QString>> listings_;
 };

@@ -71,6 +71,16 @@ TEST_F(FileFactsTest, FolderEntriesFindAsALookupDoesAndSeeWhatTheWorkMakes) {
     EXPECT_EQ(entries.find(north + "/COSTS.XLSX").path, north + "/Costs.xlsx");
     EXPECT_EQ(entries.find(north + "/costs.xlsx").name, GetFindData(north + "/costs.xlsx").name);
 
+    // A folder made after its parent was listed, with a file in it: found through the listings
+    // once both are noted.
+    EXPECT_FALSE(entries.find(dir_ + "/Budgets/Later/Plan.xlsx").found);
+    QDir().mkpath(dir_ + "/Budgets/Later");
+    touch(dir_ + "/Budgets/Later/Plan.xlsx");
+    EXPECT_TRUE(entries.find(dir_ + "/Budgets/Later/Plan.xlsx").found);
+    entries.noteMade(dir_ + "/Budgets/Later");
+    entries.noteMade(dir_ + "/Budgets/Later/Plan.xlsx");
+    EXPECT_EQ(entries.find(dir_ + "/budgets/LATER/plan.xlsx").path, dir_ + "/Budgets/Later/Plan.xlsx");
+
     // Removed after it was listed: no longer found in any case.
     QFile::remove(north + "/Costs.xlsx");
     EXPECT_FALSE(entries.find(north + "/COSTS.XLSX").found);
