@@ -8,11 +8,9 @@
 #include "core/AddedTablesScript.h"
 #include "core/IndexesScript.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringList>
 #include <exception>
 
@@ -20,7 +18,8 @@ namespace core {
 
 namespace {
 
-// The names of what the script creates ("... IF NOT EXISTS <name>"), folded to lower case.
+// The names of what the script creates ("... IF NOT EXISTS <name>"), folded to lower case, each
+// once.
 const QStringList& createdNames() {
     static const QStringList names = [] {
         static const QRegularExpression created(QStringLiteral(R"(IF\s+NOT\s+EXISTS\s+"?(\w+))"),
@@ -28,21 +27,27 @@ const QStringList& createdNames() {
         QStringList found;
         for (auto match = created.globalMatch(QString::fromUtf8(kAddedTablesScript)); match.hasNext();)
             found << match.next().captured(1).toLower();
+        found.removeDuplicates();
         return found;
     }();
     return names;
 }
 
+// One count of the names present: the routines that call this before each use of the tables do
+// so for every returned user file.
 bool nothingMissing(platform::db::Connection& cnn) {
-    QSet<QString> present;
-    for (platform::db::Recordset rows =
-             platform::db::Recordset::open(cnn, QStringLiteral("SELECT name FROM sqlite_master"));
-         !rows.eof(); rows.moveNext())
-        present.insert(rows.value(0).toString().toLower());
+    static const QString query = [] {
+        QStringList marks;
+        for (qsizetype i = 0; i < createdNames().size(); ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral(
+                   "SELECT count(DISTINCT lower(name)) FROM sqlite_master WHERE lower(name) IN (") +
+               marks.join(u',') + u')';
+    }();
+    QVariantList names;
     for (const QString& name : createdNames())
-        if (!present.contains(name))
-            return false;
-    return true;
+        names << name;
+    return cnn.scalar(query, names).toLongLong() == createdNames().size();
 }
 
 } // namespace

@@ -76,6 +76,32 @@ frmWait::frmWait(bool big)
     setWindowTitle(appTitle());
     buildControls();
     applyLayout();
+    heldStep_.setSingleShot(true);
+    connect(&heldStep_, &QTimer::timeout, this, &frmWait::paintNow);
+}
+
+bool frmWait::paintDue() const {
+    return !sincePaint_.isValid() || sincePaint_.elapsed() >= kPaintIntervalMs;
+}
+
+void frmWait::beginStep() {
+    if (paintDue())
+        return;
+    setUpdatesEnabled(false);
+    if (!heldStep_.isActive())
+        heldStep_.start(int(kPaintIntervalMs - sincePaint_.elapsed()));
+}
+
+void frmWait::endStep() {
+    if (paintDue())
+        paintNow();
+}
+
+void frmWait::paintNow() {
+    heldStep_.stop();
+    setUpdatesEnabled(true);
+    repaint();
+    sincePaint_.restart();
 }
 
 QLabel* frmWait::addCaption(const QString& name, const QString& text, int top) {

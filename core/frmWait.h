@@ -12,7 +12,9 @@
 
 #include "core/RunGuard.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QCheckBox;
@@ -74,6 +76,15 @@ public:
     static constexpr double kPollSeconds = 0.01;
     bool pollCancel(double seconds = kPollSeconds);
 
+    // A run's steps write the controls at once, but the window is painted at most every
+    // kPaintIntervalMs: painting it costs more than a short step (a user file compared, a mail
+    // sent). beginStep() before the controls change, endStep() after; a step held back is
+    // painted by a timer when events next go through, or at once by paintNow().
+    static constexpr int kPaintIntervalMs = 40;
+    void beginStep();
+    void endStep();
+    void paintNow();
+
     // The button handlers, also used by the close box.
     void cmdCancelOps_Click();
     void cmdContinue_Click();
@@ -89,8 +100,12 @@ private:
     QLabel* addCaption(const QString& name, const QString& text, int top);
     QLabel* addValue(const QString& name, int left, int top, int width);
 
+    bool paintDue() const;
+
     bool big_;
     RunGuard::Token running_;
+    QTimer heldStep_;          // paints a step held back
+    QElapsedTimer sincePaint_; // since the last paint; invalid before the first
 
     QGroupBox* frame1_ = nullptr;
     QLabel* lblMasterFileLabel_ = nullptr;

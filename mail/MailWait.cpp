@@ -10,6 +10,7 @@ namespace mail {
 
 core::frmWait& ShowMailWait(const QString& operation, const QList<QLabel*>& alsoShown, Progress progress) {
     core::frmWait& wait = core::frmWait::load();
+    wait.beginStep();
     for (QLabel* label : wait.findChildren<QLabel*>())
         label->setVisible(label == wait.lblSysOp() || label == wait.lblSysOperation() ||
                           alsoShown.contains(label));
@@ -19,6 +20,7 @@ core::frmWait& ShowMailWait(const QString& operation, const QList<QLabel*>& also
     wait.CorvProgressBar1()->setValue(0);
     wait.setCursor(Qt::WaitCursor);
     wait.show();
+    wait.endStep();
     core::Pause(0);
     return wait;
 }

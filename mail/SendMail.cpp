@@ -144,10 +144,12 @@ bool sendRow(SendMailPanel& window, Connection& cnn, platform::db::CommitBatch& 
     if (window.chkAddFN()->isChecked())
         body += QStringLiteral("User file is ") + path;
 
+    wait.beginStep();
     wait.lblFileStatus()->setText(attachment);
     wait.lblSysOperation()->setText(QStringLiteral("Sending Email"));
     wait.CorvProgressBar1()->setMax(grid->rowCount());
     wait.CorvProgressBar1()->setValue(counter);
+    wait.endStep();
     const int status = sendMail({sender.server, sender.address, *recipient, sender.subject, body, attachment},
                                 &session, [&stamps] { stamps.commit(); });
     if (status == platform::mail::smtp::kSent) {

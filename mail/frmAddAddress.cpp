@@ -221,11 +221,12 @@ void frmAddAddress::GetContactItems() {
         } else if (!contact.group && !contact.refused.isEmpty()) {
             refused << contact.refused.first();
         }
+        wait.beginStep();
         wait.lblSysOperation()->setText(QStringLiteral("Reading email addresses from [") + listName +
                                         QStringLiteral("]."));
         wait.CorvProgressBar1()->setMax(static_cast<int>(contacts.size()));
         wait.CorvProgressBar1()->setValue(static_cast<int>(addresses.size()));
-        wait.repaint();
+        wait.endStep();
     }
     core::frmWait::unload();
     setSource(addresses, true);

@@ -154,8 +154,8 @@ private:
             if (core::gOptions->CancelOp)
                 return cancelled();
         }
-        // The last step is shown before the save, which lets no paint through.
-        PaintWaitWindowNow();
+        // The window shows a step of this turn at most 40 ms old while the save (which lets no
+        // paint through) runs; the last step is painted when events next go through.
         finish(book);
         return Turn::Done;
     }

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <chrono>
 #include <curl/curl.h>
 #include <mutex>
 #include <optional>
@@ -204,10 +205,20 @@ int CurlConversation::perform() {
         return CURLE_FAILED_INIT;
     int running = 1;
     bool cancelled = false;
+    // Asked every wait step, not at every answer of the server: asking lets the program's
+    // events through, which costs more than a command of a quick server takes.
+    auto lastAsked = std::chrono::steady_clock::now();
+    const auto askNow = [&lastAsked] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastAsked < std::chrono::milliseconds(kWaitStepMilliseconds))
+            return false;
+        lastAsked = now;
+        return true;
+    };
     while (running > 0) {
         if (curl_multi_perform(impl_->multi, &running) != CURLM_OK || running == 0)
             break;
-        if (!cancelled && impl_->options.cancelled && impl_->options.cancelled()) {
+        if (!cancelled && impl_->options.cancelled && askNow() && impl_->options.cancelled()) {
             cancelled = true;
             // A transfer taken off in the middle would still wait for the server's answer to
             // the end of the message; with its connection shut it fails at once instead.
