@@ -8,6 +8,7 @@
 #include "core/cConnection.h"
 #include "core/cOptions.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Ui.h"
 
 #include <QDir>
@@ -65,6 +66,8 @@ inline void makeBudget(const QString& folder, int masters = kMasters) {
     core::gCnn->LocalCnn();
     platform::db::Connection cnn;
     cnn.open(core::gCnn->LumiCnn());
+    // The budget's rows in one transaction, as the administrator's set-up in the cycle benchmark.
+    platform::db::Transaction rows(cnn);
     cnn.execute(QStringLiteral("INSERT INTO Budgets (Budget_Name, Active) VALUES ('Bench', 1)"));
     for (int m = 0; m < masters; ++m) {
         cnn.execute(QStringLiteral("INSERT INTO MasterFiles (ID_MasterFiles, Master_File, Path, Budget_Name) "
@@ -76,6 +79,7 @@ inline void makeBudget(const QString& folder, int masters = kMasters) {
                                "MasterFiles_ID, Master_File, Budget_Name) VALUES (?, 1, ?, ?, ?, 'Bench')"),
                 {sheetName(m, s), QStringLiteral("U%1").arg(m), 1000 + m, masterName(m)});
     }
+    rows.commit();
 }
 
 // The benchmark's working folder (its one argument, made absolute), after pointing the runtime

@@ -19,6 +19,7 @@
 #include "platform/sheet/Worksheet.h"
 #include "platform/ui/ComboList.h"
 #include "support/MailServers.h"
+#include "wizard/BuildAllUserFiles.h"
 #include "wizard/SyncUserFileTable.h"
 #include "workbooks/CreateUserFiles.h"
 #include "workbooks/UpdateRun.h"
@@ -85,11 +86,13 @@ void configure(const testsupport::SmtpServer& smtp, const testsupport::Pop3Serve
     rows.commit();
 }
 
-// The cut of every master, the register rows, and user file M<m>S<s> assigned to user 10m+s.
+// The cut of every master as the wizard's build of all user files makes it, the register rows,
+// and user file M<m>S<s> assigned to user 10m+s.
 bool cutAndAssign() {
-    for (int m = 0; m < gMasters; ++m)
-        if (workbooks::CreateUserFiles(masterName(m), true, false, false) != workbooks::kCutFinished)
-            return false;
+    const qint64 before = workbooks::UserFilesCutSoFar();
+    wizard::BuildAllUserFiles(true, false);
+    if (workbooks::UserFilesCutSoFar() - before != users())
+        return false;
     wizard::SyncUserFileTable();
     platform::db::Connection cnn = openMaster();
     platform::db::Transaction assignments(cnn);

@@ -16,6 +16,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "platform/ui/Ui.h"
+#include "wizard/BuildAllUserFiles.h"
 #include "wizard/SyncUserFileTable.h"
 #include "workbooks/CreateUserFiles.h"
 #include "workbooks/UpdateRun.h"
@@ -101,9 +102,9 @@ int main(int argc, char** argv) {
     auto* script = new ScriptUi;
     platform::ui::installUi(std::unique_ptr<platform::ui::Ui>(script));
     makeBudget(folder, gMasters);
-    for (int m = 0; m < gMasters; ++m)
-        if (workbooks::CreateUserFiles(masterName(m), true, false, false) != workbooks::kCutFinished)
-            return 1;
+    wizard::BuildAllUserFiles(true, false);
+    if (workbooks::UserFilesCutSoFar() != gMasters * kSheets)
+        return 1;
     wizard::SyncUserFileTable();
     changeUserFiles(folder + QStringLiteral("/run"));
     copyFolder(folder + QStringLiteral("/run"), folder + QStringLiteral("/layer"));

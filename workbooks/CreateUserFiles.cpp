@@ -12,7 +12,6 @@
 #include "core/QueryObject.h"
 #include "core/cDB2.h"
 #include "core/cOptions.h"
-#include "core/frmWait.h"
 #include "platform/db/CommitBatch.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Application.h"
@@ -393,7 +392,8 @@ qint32 CutWorksheets(core::QueryObject& query, Workbook& book, Recordset& sheets
 
 qint32 CreateUserFiles(const QString& masterFile, bool overwriteAll, bool fromSelection, bool copyValues,
                        const QStringList& selection, int total, int offset) {
-    LoadWaitWindowForWorkbooks();
+    // A caller that cuts several masters keeps one wait window for them all.
+    const WaitWindowScope wait;
     qint32 result = kCutFailed;
     try {
         result = cutMaster(masterFile, {overwriteAll, fromSelection, copyValues, selection, total, offset});
@@ -401,7 +401,6 @@ qint32 CreateUserFiles(const QString& masterFile, bool overwriteAll, bool fromSe
         core::ShowErrorMessage(error);
         result = kCutFailed;
     }
-    core::frmWait::unload();
     return result;
 }
 

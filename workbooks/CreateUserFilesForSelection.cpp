@@ -6,11 +6,11 @@
 #include "core/ErrorMessage.h"
 #include "core/FormControl.h"
 #include "core/cOptions.h"
-#include "core/frmWait.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Ui.h"
 #include "workbooks/CreateUserFiles.h"
 #include "workbooks/UserFileTableSync.h"
+#include "workbooks/WaitWindowSteps.h"
 
 #include <QCheckBox>
 #include <stdexcept>
@@ -63,6 +63,7 @@ qint32 CreateUserFilesForSelection(bool copyValues) {
         for (const Group& group : groups)
             total += int(group.sheets.size());
         int offset = 0;
+        const WaitWindowScope wait; // one window for every master's cut
         for (const Group& group : groups) {
             const qint32 result = CreateUserFiles(group.masterFile, overwriteAll, true, copyValues,
                                                   group.sheets, total, offset);
@@ -76,7 +77,6 @@ qint32 CreateUserFilesForSelection(bool copyValues) {
         }
     } catch (const std::exception& error) {
         core::ShowErrorMessage(error);
-        core::frmWait::unload();
     }
     return 0;
 }
