@@ -34,6 +34,10 @@ template <class T> void sortAndMerge(std::vector<T>& items, std::size_t& sorted)
 DependencyIndex::DependencyIndex(int sheetCount)
     : sheets_(std::size_t(std::max(sheetCount, 0))) {}
 
+std::size_t DependencyIndex::RangeHash::operator()(const CellRange& range) const {
+    return std::hash<std::uint64_t>()((cellKey(range.first) << 30) ^ cellKey(range.last));
+}
+
 void DependencyIndex::add(int sheet, const CellRange& range, CellKey dependent) {
     if (sheet < 0 || sheet >= int(sheets_.size()))
         return;
@@ -42,8 +46,12 @@ void DependencyIndex::add(int sheet, const CellRange& range, CellKey dependent) 
         e.singles.emplace_back(cellKey(range.first), dependent);
         return;
     }
-    const auto index = std::uint32_t(e.blocks.size());
-    e.blocks.emplace_back(range, dependent);
+    const auto [known, added] = e.blockOf.try_emplace(range, std::uint32_t(e.blocks.size()));
+    const std::uint32_t index = known->second;
+    e.readers.emplace_back(index, dependent);
+    if (!added)
+        return;
+    e.blocks.push_back(range);
     const int firstBlock = (range.first.row - 1) >> kRowBlockShift;
     const int lastBlock = (range.last.row - 1) >> kRowBlockShift;
     const long long buckets = (long long)(lastBlock - firstBlock + 1) * range.columns();
@@ -64,6 +72,14 @@ void DependencyIndex::add(const FormulaRef& ref, CellKey dependent) {
 void DependencyIndex::sortTail(Entries& entries) {
     sortAndMerge(entries.singles, entries.sortedSingles);
     sortAndMerge(entries.buckets, entries.sortedBuckets);
+    sortAndMerge(entries.readers, entries.sortedReaders);
+}
+
+template <class Out> void DependencyIndex::readersOf(const Entries& entries, std::uint32_t block, Out&& out) {
+    auto it =
+        std::lower_bound(entries.readers.begin(), entries.readers.end(), std::make_pair(block, CellKey(0)));
+    for (; it != entries.readers.end() && it->first == block; ++it)
+        out(it->second);
 }
 
 void DependencyIndex::prepare() {
@@ -82,17 +98,16 @@ void DependencyIndex::visit(int sheet, CellRef cell, Single&& single, Block&& bl
     const std::uint64_t bucket = bucketKey(cell.col, (cell.row - 1) >> kRowBlockShift);
     auto b = std::lower_bound(e.buckets.begin(), e.buckets.end(), std::make_pair(bucket, std::uint32_t(0)));
     for (; b != e.buckets.end() && b->first == bucket; ++b)
-        if (e.blocks[b->second].first.contains(cell))
+        if (e.blocks[b->second].contains(cell))
             block(b->second);
     for (std::uint32_t index : e.large)
-        if (e.blocks[index].first.contains(cell))
+        if (e.blocks[index].contains(cell))
             block(index);
 }
 
 void DependencyIndex::dependents(int sheet, CellRef cell, std::vector<CellKey>& out) const {
     const auto add = [&](CellKey dependent) { out.push_back(dependent); };
-    visit(sheet, cell, add,
-          [&](std::uint32_t index) { add(sheets_[std::size_t(sheet)].blocks[index].second); });
+    visit(sheet, cell, add, [&](std::uint32_t index) { readersOf(sheets_[std::size_t(sheet)], index, add); });
 }
 
 void DependencyIndex::Walk::dependents(int sheet, CellRef cell, bool fromWrite, std::vector<CellKey>& out) {
@@ -105,14 +120,13 @@ void DependencyIndex::Walk::dependents(int sheet, CellRef cell, bool fromWrite, 
     if (reported.size() < e.blocks.size())
         reported.resize(e.blocks.size(), 0);
     const std::uint8_t mark = fromWrite ? 2 : 1;
-    index_.visit(
-        sheet, cell, [&](CellKey dependent) { out.push_back(dependent); },
-        [&](std::uint32_t index) {
-            if (reported[index] & mark)
-                return;
-            reported[index] |= fromWrite ? 3 : 1;
-            out.push_back(e.blocks[index].second);
-        });
+    const auto add = [&](CellKey dependent) { out.push_back(dependent); };
+    index_.visit(sheet, cell, add, [&](std::uint32_t index) {
+        if (reported[index] & mark)
+            return;
+        reported[index] |= fromWrite ? 3 : 1;
+        readersOf(e, index, add);
+    });
 }
 
 } // namespace platform::sheet

@@ -2,15 +2,18 @@
 // cells to recalculate after writes are found without looking at every formula. Formulas are
 // filed under every cell block they read, on the sheet of the block: single cells in a sorted
 // table, blocks in buckets of 256 rows of one column (a block that would fill too many buckets,
-// such as a whole column, in a short list that is searched through). Entries are added in bulk
-// and sorted once; entries added later are merged in before the next lookup. An entry of a
-// formula that was since overwritten only costs a needless recalculation, so entries are never
-// taken out; the index is built anew when sheets are added, moved or deleted.
+// such as a whole column, in a short list that is searched through). A block read by many
+// formulas (the column of a table that thousands of lookups search) is filed once, with the
+// list of its readers. Entries are added in bulk and sorted once; entries added later are merged
+// in before the next lookup. An entry of a formula that was since overwritten only costs a
+// needless recalculation, so entries are never taken out; the index is built anew when sheets
+// are added, moved or deleted.
 #pragma once
 
 #include "platform/sheet/formula/FormulaRef.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,16 +59,24 @@ public:
     };
 
 private:
+    struct RangeHash {
+        std::size_t operator()(const CellRange& range) const;
+    };
     struct Entries {
         std::vector<std::pair<std::uint64_t, CellKey>> singles;       // (row, column) -> formula
         std::vector<std::pair<std::uint64_t, std::uint32_t>> buckets; // (column, row block) -> block
-        std::vector<std::pair<CellRange, CellKey>> blocks;
-        std::vector<std::uint32_t> large; // blocks too large for buckets
+        std::vector<CellRange> blocks;                                // each block once
+        std::unordered_map<CellRange, std::uint32_t, RangeHash> blockOf;
+        std::vector<std::pair<std::uint32_t, CellKey>> readers; // block -> formula
+        std::vector<std::uint32_t> large;                       // blocks too large for buckets
         std::size_t sortedSingles = 0;
         std::size_t sortedBuckets = 0;
+        std::size_t sortedReaders = 0;
     };
 
     static void sortTail(Entries& entries);
+    // Calls out(dependent) for every formula filed under the block.
+    template <class Out> static void readersOf(const Entries& entries, std::uint32_t block, Out&& out);
     // Calls single(dependent) for the cell's own entries, block(index) for the blocks holding it.
     template <class Single, class Block>
     void visit(int sheet, CellRef cell, Single&& single, Block&& block) const;

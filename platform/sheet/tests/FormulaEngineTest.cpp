@@ -208,6 +208,32 @@ TEST(FormulaEngine, ResultsFollowWritesAcrossSheetsAndAlongChains) {
     EXPECT_TRUE(wb->staleCells().empty());
 }
 
+// Many formulas reading one block, on its sheet and on another, and one reading a wider block
+// around it: a write into the block brings every one up to date, those written after the first
+// calculation too, and so does the next write.
+TEST(FormulaEngine, EveryFormulaReadingOneBlockFollowsAWriteToIt) {
+    auto wb = Workbook::create(QStringLiteral("Book1"));
+    Worksheet& data = wb->sheet(0);
+    Worksheet& other = wb->addSheet(nullptr, &data, QStringLiteral("Other"));
+    for (int row = 1; row <= 600; ++row) // three buckets of rows
+        data.setEntry({row, 1}, QString::number(row));
+    const auto reader = [](int k) { return QStringLiteral("=SUM(Sheet1!$A$1:$A$600)+%1").arg(k); };
+    for (int k = 1; k <= 50; ++k)
+        (k % 2 ? data : other).setEntry({k, 3}, reader(k));
+    data.setEntry({1, 4}, QStringLiteral("=SUM(A1:B600)"));
+    EXPECT_EQ(data.value({1, 3}), num(180301));
+    data.setEntry({51, 3}, reader(51));
+    other.setEntry({52, 3}, reader(52));
+
+    for (const int written : {0, 7}) {
+        data.setEntry({500, 1}, QString::number(written));
+        for (int k = 1; k <= 52; ++k)
+            EXPECT_EQ((k % 2 ? data : other).value({k, 3}), num(180300 - 500 + written + k)) << k;
+        EXPECT_EQ(data.value({1, 4}), num(180300 - 500 + written));
+    }
+    EXPECT_TRUE(wb->staleCells().empty());
+}
+
 TEST(FormulaEngine, FormulasTheEngineCannotEvaluateAndCircularOnesAreStaleWithTheirReaders) {
     auto wb = dataWorkbook();
     Worksheet& data = wb->sheet(0);
