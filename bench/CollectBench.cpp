@@ -7,6 +7,7 @@
 #include "bench/BenchBudget.h"
 #include "mail/CollectMail.h"
 #include "platform/mail/MimeMessage.h"
+#include "platform/sys/LocalTimeZone.h"
 #include "support/MailServers.h"
 
 #include <QApplication>
@@ -90,6 +91,7 @@ bool deliverAll(testsupport::Pop3Server& pop3, const QString& bigFile, qsizetype
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::sys::KeepLocalTimeZone(); // as the programs do
     if (argc != 2) {
         std::fprintf(stderr, "usage: collect_bench FOLDER\n");
         return 2;

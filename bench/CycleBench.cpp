@@ -17,6 +17,7 @@
 #include "platform/mail/MimeMessage.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "platform/sys/LocalTimeZone.h"
 #include "platform/ui/ComboList.h"
 #include "support/MailServers.h"
 #include "wizard/BuildAllUserFiles.h"
@@ -173,6 +174,7 @@ qint64 count(const QString& condition) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::sys::KeepLocalTimeZone(); // as the programs do
     if (argc != 2 && argc != 3) {
         std::fprintf(stderr, "usage: cycle_bench FOLDER [MASTERS]\n");
         return 2;

@@ -13,6 +13,7 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "platform/sys/LocalTimeZone.h"
 
 #include <chrono>
 #include <cstdio>
@@ -70,6 +71,7 @@ int chains(int rows) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::sys::KeepLocalTimeZone(); // as the programs do
     try {
         if (argc == 3 && std::strcmp(argv[1], "--chains") == 0)
             return chains(std::atoi(argv[2]));

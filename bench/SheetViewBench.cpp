@@ -14,6 +14,7 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "platform/sys/LocalTimeZone.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -47,6 +48,7 @@ int layerOnly(const char* path, Clock::time_point start) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::sys::KeepLocalTimeZone(); // as the programs do
     const auto start = Clock::now();
     if (argc == 3 && std::strcmp(argv[1], "--layer") == 0)
         return layerOnly(argv[2], start);

@@ -8,6 +8,7 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "platform/sys/LocalTimeZone.h"
 
 #include <QFile>
 #include <chrono>
@@ -28,6 +29,7 @@ void round(const QString& path, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::sys::KeepLocalTimeZone(); // as the programs do
     if (argc != 4) {
         std::fprintf(stderr, "usage: small_workbook_bench INPUT.xlsx WORK.xlsx ROUNDS\n");
         return 2;

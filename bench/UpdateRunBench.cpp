@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "platform/sys/LocalTimeZone.h"
 #include "platform/ui/Ui.h"
 #include "wizard/BuildAllUserFiles.h"
 #include "wizard/SyncUserFileTable.h"
@@ -90,6 +91,7 @@ double layerReadAndSave(const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::sys::KeepLocalTimeZone(); // as the programs do
     if (argc != 2 && argc != 3) {
         std::fprintf(stderr, "usage: update_run_bench FOLDER [MASTERS]\n");
         return 2;

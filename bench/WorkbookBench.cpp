@@ -8,6 +8,7 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "platform/sys/LocalTimeZone.h"
 
 #include <QString>
 #include <chrono>
@@ -18,6 +19,7 @@
 using namespace platform::sheet;
 
 int main(int argc, char** argv) {
+    platform::sys::KeepLocalTimeZone(); // as the programs do
     if (argc != 3) {
         std::fprintf(stderr, "usage: workbook_bench INPUT.xlsx OUTPUT.xlsx\n");
         return 2;

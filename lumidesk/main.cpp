@@ -7,12 +7,14 @@
 #include "lumidesk/Startup.h"
 #include "lumidesk/frmMain.h"
 #include "platform/sys/Edition.h"
+#include "platform/sys/LocalTimeZone.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/ProgramIcons.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    platform::sys::KeepLocalTimeZone();
     platform::sys::setEdition(platform::sys::Edition::desktop());
     QApplication app(argc, argv);
     QApplication::setApplicationName(core::appTitle());

@@ -15,6 +15,7 @@
 #include "lumisheet/WorkbookFiles.h"
 #include "platform/sheet/Application.h"
 #include "platform/sys/Edition.h"
+#include "platform/sys/LocalTimeZone.h"
 #include "platform/ui/ControlInfoPage.h"
 #include "platform/ui/ProgramIcons.h"
 #include "platform/ui/WindowOpeners.h"
@@ -24,6 +25,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    platform::sys::KeepLocalTimeZone();
     platform::sys::setEdition(platform::sys::Edition::addIn());
     // The application comes before anything else: the command line's workbooks are read on worker
     // threads, and Qt takes the first thread that touches it for the program's main thread.

@@ -152,6 +152,26 @@ TEST_F(ConnectionWork, ExecuteBindsValuesAndCountsRows) {
     EXPECT_EQ(parseDateTime("2025-03-04 05:06:07"), QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)));
 }
 
+// The stored form and the ISO form are read; what is neither, or names no real day or time, is
+// no date.
+TEST(DateTimeText, StoredAndIsoFormsAreReadAndOthersAreNoDate) {
+    const struct {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        {"2025-03-04 05:06:07", QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7))},
+        {"2024-02-29 23:59:59", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))},
+        {"2025-03-04T05:06:07", QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7))},
+        {"2025-02-29 05:06:07", QDateTime()},
+        {"2025-03-04 25:00:00", QDateTime()},
+        {"2025-03-04 05:06:0x", QDateTime()},
+        {"2025-3-4 05:06:07", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseDateTime(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
 TEST_F(ConnectionWork, StatementErrorsCarryTheirNumbers) {
     struct Case {
         const char* sql;

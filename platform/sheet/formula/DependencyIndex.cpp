@@ -83,7 +83,11 @@ template <class Out> void DependencyIndex::readersOf(const Entries& entries, std
 }
 
 void DependencyIndex::prepare() {
-    runParallel(sheets_.size(), [this](std::size_t i) { sortTail(sheets_[i]); });
+    std::size_t entries = 0;
+    for (const Entries& e : sheets_)
+        entries += (e.singles.size() - e.sortedSingles) + (e.buckets.size() - e.sortedBuckets) +
+                   (e.readers.size() - e.sortedReaders);
+    runParallelOverCells(sheets_.size(), entries, [this](std::size_t i) { sortTail(sheets_[i]); });
 }
 
 template <class Single, class Block>

@@ -342,11 +342,15 @@ void Recalculator::buildIndex(const std::vector<Worksheet*>& sheets, const Scope
     std::vector<std::vector<CellKey>> hidden(count);
     std::vector<std::vector<ArrayBlock>> blocks(count);
     shapes_.clear();
-    for (std::size_t s = 0; s < count; ++s)
+    std::size_t cells = 0;
+    for (std::size_t s = 0; s < count; ++s) {
         shapesOf(int(s));
+        if (const CellStore* store = storeOf(sheets[s]))
+            cells += store->cellCount();
+    }
     // Each formula is compiled through its sheet's shapes, which the evaluation takes its
     // programs from too: a shape is read once.
-    runParallel(count, [&](std::size_t s) {
+    runParallelOverCells(count, cells, [&](std::size_t s) {
         const CellStore* store = storeOf(sheets[s]);
         if (!store)
             return;
@@ -371,7 +375,7 @@ void Recalculator::buildIndex(const std::vector<Worksheet*>& sheets, const Scope
     });
     index_ = std::make_unique<DependencyIndex>(int(count));
     indexSheets_ = sheets;
-    runParallel(count, [&](std::size_t t) {
+    runParallelOverCells(count, cells, [&](std::size_t t) {
         for (std::size_t s = 0; s < count; ++s)
             for (const Entry& e : entries[s][t])
                 index_->add(int(t), e.range, e.dependent);

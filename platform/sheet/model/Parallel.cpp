@@ -141,6 +141,16 @@ void runParallel(std::size_t count, std::size_t bytes, const std::function<void(
         work(i);
 }
 
+void runParallelOverCells(std::size_t count, std::size_t cells,
+                          const std::function<void(std::size_t)>& work) {
+    if (cells >= kParallelCells) {
+        runParallel(count, work);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        work(i);
+}
+
 void runParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
     if (count > 1 && std::thread::hardware_concurrency() > 1) {
         pool().run(count, work);

@@ -17,4 +17,9 @@ void runParallel(std::size_t count, const std::function<void(std::size_t)>& work
 constexpr std::size_t kParallelBytes = 256 * 1024;
 void runParallel(std::size_t count, std::size_t bytes, const std::function<void(std::size_t)>& work);
 
+// The same for pieces that go through `cells` cells in all (the formulas of a calculation):
+// below kParallelCells they run one after the other on the caller's thread.
+constexpr std::size_t kParallelCells = 32 * 1024;
+void runParallelOverCells(std::size_t count, std::size_t cells, const std::function<void(std::size_t)>& work);
+
 } // namespace platform::sheet
