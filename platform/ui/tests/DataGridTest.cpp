@@ -45,6 +45,13 @@ DataGridColumn column(const QString& heading, ColumnKind kind = ColumnKind::Text
     return c;
 }
 
+// A text column narrower than any text, for the fits to widen.
+DataGridColumn narrowColumn(const QString& heading) {
+    DataGridColumn c = column(heading);
+    c.widthTwips = 300;
+    return c;
+}
+
 QString pdfText(const QString& path) {
     QProcess run;
     run.start("pdftotext", {"-layout", path, "-"});
@@ -371,14 +378,10 @@ TEST(DataGrid, ColumnsNarrowerThanTheirHeadingsAreWidenedAndOthersKept) {
 // hidden columns are left as they are.
 TEST(DataGrid, ColumnsAreWidenedToTheirContents) {
     DataGrid grid;
-    DataGridColumn date = column("Due_Date");
-    date.widthTwips = 300;
     DataGridColumn wide = column("Id");
     wide.widthTwips = 3000;
-    DataGridColumn hidden = column("Key", ColumnKind::Text, true);
-    DataGridColumn longText = column("Note");
-    longText.widthTwips = 300;
-    grid.setColumns({date, wide, hidden, longText});
+    grid.setColumns(
+        {narrowColumn("Due_Date"), wide, column("Key", ColumnKind::Text, true), narrowColumn("Note")});
     grid.appendRow({"2031-03-31 00:00:00", "7", "a very long hidden key", QString(400, QLatin1Char('x'))});
     grid.fitColumnsToContents();
     const QFontMetrics metrics = grid.view()->fontMetrics();
@@ -393,11 +396,7 @@ TEST(DataGrid, ColumnsAreWidenedToTheirContents) {
 // a changed cell is the one the whole column's fit would give.
 TEST(DataGrid, AChangedCellWidensItsColumnAtOnce) {
     DataGrid grid;
-    DataGridColumn sent = column("Sent");
-    sent.widthTwips = 300;
-    DataGridColumn note = column("Note");
-    note.widthTwips = 300;
-    grid.setColumns({sent, note});
+    grid.setColumns({narrowColumn("Sent"), narrowColumn("Note")});
     grid.setFitsToContents(true);
     for (int r = 0; r < 3; ++r)
         grid.appendRow({"", "x"});
