@@ -11,7 +11,6 @@
 #include "platform/ui/Ui.h"
 #include "workbooks/CreateUserFiles.h"
 #include "workbooks/CreateUserFilesForSelection.h"
-#include "workbooks/WaitWindowSteps.h"
 
 #include <QStringList>
 
@@ -47,7 +46,7 @@ bool BuildAllUserFiles(bool overwriteAll, bool valuesOnly) {
     const core::RunGuard::Token running;
     try {
         const QString budget = core::gOptions ? core::gOptions->BudgetNameContext : QString();
-        const workbooks::WaitWindowScope wait; // one window for every master's cut
+        const workbooks::CutRunScope run; // one wait window and one look at the folders for every master
         for (const QString& master : pickedMasterWorkbooks(budget)) {
             const qint32 result = workbooks::CreateUserFiles(master, overwriteAll, false, valuesOnly);
             if (result == workbooks::kCutMasterMissing)

@@ -219,11 +219,12 @@ private:
                 withoutFolder_ << target.worksheet;
             return std::nullopt;
         }
-        const platform::sys::FindData folderFound = entries_.find(JoinPath(master_.folder, folder));
+        const platform::sys::FindData folderFound =
+            CutRunScope::folderEntries().find(JoinPath(master_.folder, folder));
         target.folderExists = folderFound.isFolder;
         target.folderPath = folderFound.isFolder ? folderFound.path : JoinPath(master_.folder, folder);
         const platform::sys::FindData existing =
-            entries_.find(JoinPath(target.folderPath, UserFileName(target.worksheet)));
+            CutRunScope::folderEntries().find(JoinPath(target.folderPath, UserFileName(target.worksheet)));
         target.exists = existing.found;
         target.path =
             existing.found ? existing.path : JoinPath(target.folderPath, UserFileName(target.worksheet));
@@ -290,12 +291,12 @@ private:
         const Worksheet& sheet = book.sheet(worksheet);
         if (!target->folderExists) {
             platform::sys::MakeFolder(target->folderPath);
-            entries_.noteMade(target->folderPath);
+            CutRunScope::folderEntries().noteMade(target->folderPath);
         }
         const UserFileStamp stamp{context(), master_.file, worksheet, NewCutId()};
         saveUserFile(app, book, sheet, path, choice_.copyValues,
                      DecodedTextOf(row, QStringLiteral("WS_Password")), stamp);
-        entries_.noteMade(path);
+        CutRunScope::folderEntries().noteMade(path);
         ++userFilesCut();
         recordStamp(worksheet, path, stamp.cutId);
         return Outcome::Cut;
@@ -307,9 +308,8 @@ private:
     int rowCount_ = 0;
     int pathSize_ = 0;
     int cut_ = 0;
-    bool keepWaiting_ = false;             // No to the question about answers not merged yet
-    QStringList withoutFolder_;            // chosen worksheets that name no folder
-    platform::sys::FolderEntries entries_; // the user files' folders, listed once
+    bool keepWaiting_ = false;  // No to the question about answers not merged yet
+    QStringList withoutFolder_; // chosen worksheets that name no folder
     // The stamps of the files cut from this master: one transaction on gDB2's connection
     // instead of one for each file.
     platform::db::CommitBatch stamps_;
@@ -384,16 +384,36 @@ Recordset OpenPickedWorksheets(core::QueryObject& query, const MasterToCut& mast
     return Recordset::open(query.Cnn(), kPickedSheets, {master.id, context()});
 }
 
+namespace {
+platform::sys::FolderEntries* gRunEntries = nullptr; // the folder listings of the cut run under way
+} // namespace
+
+CutRunScope::CutRunScope() {
+    if (gRunEntries)
+        return;
+    entries_ = std::make_unique<platform::sys::FolderEntries>();
+    gRunEntries = entries_.get();
+}
+
+CutRunScope::~CutRunScope() {
+    if (entries_)
+        gRunEntries = nullptr;
+}
+
+platform::sys::FolderEntries& CutRunScope::folderEntries() {
+    return *gRunEntries;
+}
+
 qint32 CutWorksheets(core::QueryObject& query, Workbook& book, Recordset& sheets, const MasterToCut& master,
                      const CutChoice& choice) {
+    const CutRunScope run; // the caller's, when it has one
     Cut cut(query, master, choice);
     return cut.run(book, sheets);
 }
 
 qint32 CreateUserFiles(const QString& masterFile, bool overwriteAll, bool fromSelection, bool copyValues,
                        const QStringList& selection, int total, int offset) {
-    // A caller that cuts several masters keeps one wait window for them all.
-    const WaitWindowScope wait;
+    const CutRunScope run;
     qint32 result = kCutFailed;
     try {
         result = cutMaster(masterFile, {overwriteAll, fromSelection, copyValues, selection, total, offset});

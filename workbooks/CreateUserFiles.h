@@ -21,11 +21,14 @@
 #pragma once
 
 #include "platform/db/Recordset.h"
+#include "platform/sys/FileFacts.h"
 #include "workbooks/MasterFileRow.h"
+#include "workbooks/WaitWindowSteps.h"
 
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <memory>
 
 namespace platform::sheet {
 class Workbook;
@@ -71,6 +74,26 @@ QString UserFilePath(const QString& masterFolder, const QString& folder, const Q
 // The copy kept of a user file marked corrupt: only the final extension changes
 // (".../Sales.xlsx" -> ".../Salesold.xlsx").
 QString CorruptCopyPath(const QString& userFilePath);
+
+// One run of cuts, for as long as it lives: the cuts made meanwhile (each master of the build of
+// all user files, or of a selection) show one wait window and share what they learn of the user
+// files' folders, so that a master folder holding thousands of user folders is listed once in
+// the run, not once for every master. A cut made outside such a scope is a run of its own; a
+// scope made inside another is the outer one's.
+class CutRunScope {
+public:
+    CutRunScope();
+    ~CutRunScope();
+    CutRunScope(const CutRunScope&) = delete;
+    CutRunScope& operator=(const CutRunScope&) = delete;
+
+    // The folder listings of the run under way; only while a scope lives.
+    static platform::sys::FolderEntries& folderEntries();
+
+private:
+    WaitWindowScope wait_;
+    std::unique_ptr<platform::sys::FolderEntries> entries_; // when this scope began the run
+};
 
 // Cuts the picked worksheets of the budget context's master workbook masterFile. overwriteAll
 // replaces existing user files without asking. fromSelection limits the cut to the sheets named

@@ -10,7 +10,6 @@
 #include "platform/ui/Ui.h"
 #include "workbooks/CreateUserFiles.h"
 #include "workbooks/UserFileTableSync.h"
-#include "workbooks/WaitWindowSteps.h"
 
 #include <QCheckBox>
 #include <stdexcept>
@@ -63,7 +62,7 @@ qint32 CreateUserFilesForSelection(bool copyValues) {
         for (const Group& group : groups)
             total += int(group.sheets.size());
         int offset = 0;
-        const WaitWindowScope wait; // one window for every master's cut
+        const CutRunScope run; // one wait window and one look at the folders for every master
         for (const Group& group : groups) {
             const qint32 result = CreateUserFiles(group.masterFile, overwriteAll, true, copyValues,
                                                   group.sheets, total, offset);

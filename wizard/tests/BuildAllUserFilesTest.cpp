@@ -7,6 +7,7 @@
 #include "core/RunGuard.h"
 #include "wizard/tests/MasterIntakeFixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -22,10 +23,11 @@ protected:
             "INSERT INTO MasterFiles (ID_MasterFiles, Master_File, Path, Budget_Name) VALUES (?, ?, ?, ?)",
             {id, file, folder_, budget});
     }
-    static void addPicked(const QString& sheet, qint64 id, const QString& file, const QString& budget) {
+    static void addPicked(const QString& sheet, qint64 id, const QString& file, const QString& budget,
+                          const QString& folder = QStringLiteral("North")) {
         execute("INSERT INTO Worksheets (Worksheet_Name, Select_By_User, Folder_Name, MasterFiles_ID, "
-                "Master_File, Budget_Name) VALUES (?, 1, 'North', ?, ?, ?)",
-                {sheet, id, file, budget});
+                "Master_File, Budget_Name) VALUES (?, 1, ?, ?, ?, ?)",
+                {sheet, folder, id, file, budget});
     }
     bool built(const QString& sheet) const {
         return QFileInfo::exists(folder_ + "/North/" + sheet + ".xlsx");
@@ -71,6 +73,25 @@ TEST_F(BuildAllUserFiles, EachMasterOfTheContextIsBuiltOnce) {
     EXPECT_EQ(ui->messageTexts(),
               (QStringList{overwrite.arg("Sales.xlsx"), overwrite.arg("Rates.xlsx"),
                            overwrite.arg("Summary.xlsx"), "The master workbook file is missing."}));
+}
+
+// The masters of one build share what it learnt of the folders: the folder the first master's
+// cut made is the folder of the next master's sheet that names it in other letter case.
+TEST_F(BuildAllUserFiles, AFolderMadeForOneMasterIsTheNextOnesInAnyLetterCase) {
+    copyBudgetFixture("Budget.xlsx", folder_, "Alpha.xlsx");
+    copyBudgetFixture("Budget.xlsx", folder_, "Beta.xlsx");
+    addMaster(2, "Alpha.xlsx", "Plan");
+    addMaster(3, "Beta.xlsx", "Plan");
+    addPicked("Sales", 2, "Alpha.xlsx", "Plan", "North");
+    addPicked("Costs", 3, "Beta.xlsx", "Plan", "NORTH");
+    ScopedScriptedUi ui;
+    wizard::BuildAllUserFiles(false, false);
+    EXPECT_TRUE(ui->messageTexts().isEmpty()) << ui->messageTexts().join('\n').toStdString();
+    EXPECT_TRUE(built("Sales"));
+    EXPECT_TRUE(built("Costs"));
+    EXPECT_FALSE(QDir(folder_).entryList(QDir::Dirs | QDir::NoDotAndDotDot).contains("NORTH"));
+    EXPECT_EQ(rows("SELECT UFNPath FROM Worksheets WHERE Worksheet_Name = 'Costs'"),
+              QStringList{folder_ + "/North/Costs.xlsx"});
 }
 
 TEST_F(BuildAllUserFiles, RefusedWhileARunIsUnderWay) {
