@@ -267,9 +267,10 @@ private:
     std::map<int, Kept> kept_;
     QHash<QString, Answer> taken_; // by user file path
     QList<int> marked_;
-    QSet<int> passedOver_;  // messages whose every file was saved, but another answer won
-    QSet<QString> staying_; // the identifiers of the messages left on the server
-    QStringList replaced_;
+    QSet<int> passedOver_;      // messages whose every file was saved, but another answer won
+    QSet<QString> staying_;     // the identifiers of the messages left on the server
+    QStringList replaced_;      // the user files replaced, in turn, for the failure message
+    QSet<QString> replacedSet_; // the same, looked up at every file
     bool stopped_ = false;
 };
 
@@ -517,8 +518,10 @@ bool Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     batch_.begin();
     memory_.remember(answer.id, attachment.name, target->path, CollectedMessages::Taken::Applied);
     taken_.insert(target->path, mine);
-    if (!replaced_.contains(target->userFile))
+    if (!replacedSet_.contains(target->userFile)) {
+        replacedSet_.insert(target->userFile);
         replaced_ << target->userFile;
+    }
     return true;
 }
 
