@@ -3,6 +3,7 @@
 
 #include "core/MasterDatabaseTables.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QDateTime>
@@ -27,6 +28,19 @@ bool same(const QString& a, const QString& b) {
 
 QString cutText(const QString& cutId) {
     return cutId.isEmpty() ? QString() : QStringLiteral(" (cut %1)").arg(cutId);
+}
+
+// Runs work on the program's own tables, made first when a database of an earlier version lacks
+// them: they are looked for when work finds one missing, not before every user file.
+template <typename Work> auto onOwnTables(platform::db::Connection& cnn, Work&& work) {
+    try {
+        return work();
+    } catch (const platform::db::DbError& error) {
+        if (error.number() != platform::db::DbError::kTableMissing)
+            throw;
+    }
+    core::AddMissingTables(cnn);
+    return work();
 }
 
 } // namespace
@@ -55,17 +69,19 @@ std::optional<UserFileStamp> ReadUserFileStamp(const platform::sheet::Workbook& 
 }
 
 void RecordUserFileCut(platform::db::Connection& cnn, const QString& path, const QString& cutId) {
-    core::AddMissingTables(cnn);
-    cnn.execute(
-        QStringLiteral("INSERT OR REPLACE INTO UserFileCuts (UFNPath, Cut_ID, Cut_Date) VALUES (?, ?, ?)"),
-        {path, cutId, QDateTime::currentDateTime()});
+    onOwnTables(cnn, [&] {
+        return cnn.execute(
+            QStringLiteral(
+                "INSERT OR REPLACE INTO UserFileCuts (UFNPath, Cut_ID, Cut_Date) VALUES (?, ?, ?)"),
+            {path, cutId, QDateTime::currentDateTime()});
+    });
 }
 
 UserFileStamp StampOfRow(platform::db::Connection& cnn, const QString& budget, const QString& masterFile,
                          const QString& worksheet, const QString& path) {
-    core::AddMissingTables(cnn);
-    const QVariant cut =
-        cnn.scalar(QStringLiteral("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?"), {path});
+    const QVariant cut = onOwnTables(cnn, [&] {
+        return cnn.scalar(QStringLiteral("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?"), {path});
+    });
     return UserFileStamp{budget, masterFile, worksheet, cut.isNull() ? QString() : cut.toString()};
 }
 

@@ -14,6 +14,7 @@
 #include "platform/sys/FileFacts.h"
 #include "platform/ui/DataGrid.h"
 #include "workbooks/CreateUserFilesForSelection.h"
+#include "workbooks/UserFileStamp.h"
 #include "workbooks/UserFileTableSync.h"
 #include "workbooks/cUpdate.h"
 #include "workbooks/tests/LibreOfficeSheet.h"
@@ -194,6 +195,23 @@ TEST_F(CreateUserFilesTest, StampsOfACutAreOneTransactionCommittedBeforeEachQues
     EXPECT_NE(salesCutAtQuestion[1], salesBefore) << "Sales's new stamp is committed before Costs is asked";
     EXPECT_EQ(salesCutAtQuestion[1], cutOf("North", "Sales"));
     EXPECT_EQ(freeAtQuestion, (QList<bool>{true, true, true}));
+}
+
+// A database of an earlier version, without the table of cuts: the cut makes it and records its
+// cuts there; the stamp of a row is read with the table made again where it went missing.
+TEST_F(CreateUserFilesTest, TheTableOfCutsIsMadeWhereTheDatabaseLacksIt) {
+    execute("UPDATE Worksheets SET Select_By_User = 0 WHERE Worksheet_Name <> 'Sales'");
+    execute("DROP TABLE UserFileCuts");
+    testsupport::ScopedScriptedUi ui;
+    EXPECT_EQ(workbooks::CreateUserFiles("Budget.xlsx", true, false, false), workbooks::kCutFinished);
+    EXPECT_TRUE(ui->messageTexts().isEmpty());
+    const QString sales = userFile("North", "Sales");
+    EXPECT_FALSE(scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {sales}).toString().isEmpty());
+
+    execute("DROP TABLE UserFileCuts");
+    platform::db::Connection cnn = openMaster();
+    EXPECT_EQ(workbooks::StampOfRow(cnn, "Plan", "Budget.xlsx", "Sales", sales).cutId, QString());
+    EXPECT_TRUE(cnn.table("UserFileCuts").has_value());
 }
 
 // The desktop's cut over a user file whose answers no run has merged (Sales returned; Costs,
