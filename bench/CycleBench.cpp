@@ -7,8 +7,8 @@
 // bench/run.sh runs it for 100, 1,000 and 10,000 users (10, 100 and 1,000 masters).
 //   cycle_bench FOLDER [MASTERS]   (FOLDER holds M0.xlsx ... M<MASTERS-1>.xlsx, 10 by default, of
 //                                   10 sheets each: one user for each sheet; the run works below it)
-// prints "seconds=<whole cycle>" and the seconds of each step; LUMIVANE_SOURCE_DIR must lead to
-// the sources (the mail servers' scripts).
+// prints "seconds=<whole cycle>", the seconds of each step, the questions asked and the database's
+// commits; LUMIVANE_SOURCE_DIR must lead to the sources (the mail servers' scripts).
 #include "bench/BenchBudget.h"
 #include "mail/CollectMail.h"
 #include "mail/MailServices.h"
@@ -205,6 +205,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the step %s failed\n", name);
         return ok;
     };
+    const qint64 commitsBefore = platform::db::Connection::commitCount();
     const bool ok = step("configure",
                          [&] {
                              makeBudget(folder, gMasters);
@@ -246,6 +247,8 @@ int main(int argc, char** argv) {
     std::printf("seconds=%.3f", total);
     for (const char* name : {"configure", "cut", "send", "users", "collect", "update"})
         std::printf(" %s=%.3f", name, steps[name]);
-    std::printf(" asked=%d\n", script->asked);
+    // The transactions that wrote, in this process (the mail servers' own are not counted).
+    std::printf(" asked=%d commits=%lld\n", script->asked,
+                static_cast<long long>(platform::db::Connection::commitCount() - commitsBefore));
     return 0;
 }
