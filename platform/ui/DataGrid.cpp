@@ -151,9 +151,7 @@ void DataGrid::fitColumnsToHeadings() {
     QHeaderView* header = view_->horizontalHeader();
     const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
     for (int c = 0; c < columnCount(); ++c) {
-        const int needed = header->fontMetrics().horizontalAdvance(model_->columns()[c].heading) + margins;
-        if (view_->columnWidth(c) < needed)
-            view_->setColumnWidth(c, needed);
+        widenColumn(c, header->fontMetrics().horizontalAdvance(model_->columns()[c].heading) + margins);
     }
 }
 
@@ -163,10 +161,7 @@ void DataGrid::fitColumnsToContents() {
     for (int c = 0; c < columnCount(); ++c) {
         if (view_->isColumnHidden(c))
             continue;
-        const int needed =
-            std::min(static_cast<const QAbstractItemView*>(view_)->sizeHintForColumn(c), limit);
-        if (view_->columnWidth(c) < needed)
-            view_->setColumnWidth(c, needed);
+        widenColumn(c, std::min(static_cast<const QAbstractItemView*>(view_)->sizeHintForColumn(c), limit));
     }
 }
 
@@ -188,10 +183,13 @@ void DataGrid::fitChangedCells(const QModelIndex& topLeft, const QModelIndex& bo
         int needed = 0;
         for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
             needed = std::max(needed, view_->sizeHintForIndex(model_->index(r, c)).width() + gridLine);
-        needed = std::min(needed, limit);
-        if (view_->columnWidth(c) < needed)
-            view_->setColumnWidth(c, needed);
+        widenColumn(c, std::min(needed, limit));
     }
+}
+
+void DataGrid::widenColumn(int column, int pixels) {
+    if (view_->columnWidth(column) < pixels)
+        view_->setColumnWidth(column, pixels);
 }
 
 void DataGrid::setFitsToContents(bool fits) {

@@ -138,6 +138,8 @@ private:
     bool isPlaceholderRow(int row) const;
     void scheduleFit();
     void fitChangedCells(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+    // Widens the column to pixels when it is narrower; never narrows it.
+    void widenColumn(int column, int pixels);
     // The first row that is no placeholder row; kNoRow when there is none.
     int firstRealRow() const;
     // Moves the cursor off a placeholder row the view put it on by itself.

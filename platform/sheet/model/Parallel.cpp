@@ -130,10 +130,10 @@ Pool& pool() {
     return shared;
 }
 
-} // namespace
-
-void runParallel(std::size_t count, std::size_t bytes, const std::function<void(std::size_t)>& work) {
-    if (bytes >= kParallelBytes) {
+// Hands the pieces out when the work they share reaches the threshold, else runs them in turn.
+void runParallelFrom(std::size_t threshold, std::size_t amount, std::size_t count,
+                     const std::function<void(std::size_t)>& work) {
+    if (amount >= threshold) {
         runParallel(count, work);
         return;
     }
@@ -141,14 +141,15 @@ void runParallel(std::size_t count, std::size_t bytes, const std::function<void(
         work(i);
 }
 
+} // namespace
+
+void runParallel(std::size_t count, std::size_t bytes, const std::function<void(std::size_t)>& work) {
+    runParallelFrom(kParallelBytes, bytes, count, work);
+}
+
 void runParallelOverCells(std::size_t count, std::size_t cells,
                           const std::function<void(std::size_t)>& work) {
-    if (cells >= kParallelCells) {
-        runParallel(count, work);
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        work(i);
+    runParallelFrom(kParallelCells, cells, count, work);
 }
 
 void runParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
