@@ -30,6 +30,42 @@ std::optional<QString> cellOf(const CellTexts& table, int row, int column) {
 
 } // namespace
 
+namespace {
+
+// The comparison of the cells the user changed since the base.
+std::optional<ChangeList> compareWithBase(const CellTexts& master, const CellTexts& user,
+                                          const CellTexts& base, int rows, int columns,
+                                          const QString& userFile, const QString& masterFile) {
+    ChangeList list;
+    for (int column = 1; column <= columns; ++column) {
+        for (int row = 1; row <= rows; ++row) {
+            const QString& userText = user.at(row, column);
+            const QString& baseText = base.at(row, column);
+            if (sameText(userText, baseText))
+                continue;
+            const QString& masterText = master.at(row, column);
+            switch (ClassifyCellChange(masterText, userText, masterFile)) {
+            case kChangedValue:
+                StoreChangeRecord(list.size(), list, CellLabel(row, column), userText, masterText, row,
+                                  column);
+                if (!sameText(masterText, baseText)) {
+                    list.back().decided = true;
+                    list.back().baseValue = baseText;
+                }
+                break;
+            case kCorruptedFormula:
+                ReportCorruptedFormula(row, column, masterText, userText, userFile, masterFile);
+                return std::nullopt;
+            default:
+                break;
+            }
+        }
+    }
+    return list;
+}
+
+} // namespace
+
 void ReportRefusedCell(int row, int column, const QString& masterText, const QString& userText,
                        const QString& userFile, const QString& masterFile, const QString& question) {
     platform::sys::writeSetting(platform::sys::settingsApplication(), QStringLiteral("Errors"),
@@ -50,7 +86,7 @@ void ReportCorruptedFormula(int row, int column, const QString& masterText, cons
 }
 
 bool AskAboutValuesOutsideBlock(const CellTexts& master, const CellTexts& user, const QString& userFile,
-                                const QString& masterFile) {
+                                const QString& masterFile, const CellTexts* base) {
     // The first values get a row each; the rest are counted, so that a file full of values far
     // beyond the block writes a bounded number of rows.
     std::vector<std::pair<int, int>> listed;
@@ -58,7 +94,8 @@ bool AskAboutValuesOutsideBlock(const CellTexts& master, const CellTexts& user, 
     int total = 0;
     for (int column = 1; column <= user.columns(); ++column)
         for (int row = 1; row <= user.rows(); ++row) {
-            if (master.contains(row, column) || user.at(row, column).isEmpty())
+            if (master.contains(row, column) || user.at(row, column).isEmpty() ||
+                (base && sameText(user.at(row, column), base->at(row, column))))
                 continue;
             if (listed.size() < std::size_t(kValuesOutsideBlockListed))
                 listed.emplace_back(row, column);
@@ -119,7 +156,7 @@ void StoreChangeRecord(std::size_t n, ChangeList& list, const QString& label, co
                        const QString& currentValue, int row, int column) {
     if (list.size() <= n)
         list.resize(n + 1);
-    list[n] = ChangeRecord{row, column, changedValue, currentValue, label, false};
+    list[n] = ChangeRecord{row, column, changedValue, currentValue, label};
 }
 
 QString CellLabel(int row, int column) {
@@ -127,8 +164,10 @@ QString CellLabel(int row, int column) {
 }
 
 std::optional<ChangeList> CompareSheetArrays(const CellTexts& master, const CellTexts& user, int rows,
-                                             int columns, const QString& userFile,
-                                             const QString& masterFile) {
+                                             int columns, const QString& userFile, const QString& masterFile,
+                                             const CellTexts* base) {
+    if (base)
+        return compareWithBase(master, user, *base, rows, columns, userFile, masterFile);
     ChangeList list;
     for (int column = 1; column <= columns; ++column) {
         for (int row = 1; row <= rows; ++row) {

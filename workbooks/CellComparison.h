@@ -26,7 +26,8 @@ enum ChangeCode : qint16 {
 
 // One changed cell: where it is, the user's text, the master's text and its label ("B3"), and
 // whether the user's cell holds that text as a text (written as such, never read as a typed
-// number, date or truth value).
+// number, date or truth value). Compared with a base, a cell the master changed too since the
+// base (the administrator decided it) is marked decided, with the base's text.
 struct ChangeRecord {
     int row = 0;
     int column = 0;
@@ -34,16 +35,40 @@ struct ChangeRecord {
     QString currentValue;
     QString label;
     bool changedIsText = false;
+    bool decided = false;
+    QString baseValue{};
 };
 
 // The changed cells in the order they were found: column by column, top to bottom.
 using ChangeList = std::vector<ChangeRecord>;
 
-// Cells of the master that the administrator changed during the review: not written over.
+// Cells of the master that the administrator changed during the review: not written over, then
+// or later (the base keeps the user's values, so they are no change of hers at the next run).
 inline const QString kHandEditsKeptText = QStringLiteral(
     "The cells %1 of the sheet '%2' were changed in the master workbook during the review: the values "
-    "of the user file '%3' were not written over them. The user file stays waiting for the next update "
-    "run.");
+    "of the user file '%3' were not written over them, and they stay as typed at later update runs too, "
+    "until the user changes those cells again.");
+
+// Cells the user changed that the master changed too since the user file was last cut or merged:
+// %1 the user file, %2 the sheet, %3 the cells, one kDecidedCellLine each (at most
+// kDecidedCellsListed). Asked once per file; No (the default) keeps the master's values.
+inline const QString kDecidedCellsQuestion = QStringLiteral(
+    "The User file [%1] changes cells of the sheet '%2' that were also changed in the master workbook "
+    "since the user file was last cut or merged:\n%3\n"
+    "Do you want to write the user file's values over the master's?\n"
+    "No keeps the master's values; the user file's values are written to the errors table.");
+// %1 the cell, %2 the master's value, %3 the user file's, %4 the value both started from.
+inline const QString kDecidedCellLine = QStringLiteral("%1: %2 in the master, %3 in the user file (was %4)");
+inline constexpr int kDecidedCellsListed = 20;
+
+// A returned sheet whose rows or columns moved: %1 what was seen (MovedLinesText), %2 the user file.
+inline const QString kMovedLinesText = QStringLiteral(
+    "%1 of %2: ask the user to type into the rows and columns as they were cut, or cut the sheet again.");
+// The master sheet's lines moved since the user file was cut or last merged: %1 the sheet, %2 what
+// was seen, %3 the user file.
+inline const QString kMasterLinesMovedText = QStringLiteral(
+    "in the master sheet '%1', %2 since %3 was cut or last merged: its cells no longer stand where the "
+    "user file's do. Cut the sheet again.");
 
 inline const QString kCorruptedFormulaText = QStringLiteral(
     "The User file [%1] has a corrupted formula at [%2]. \r\n Repair or replace this User File.  "
@@ -98,22 +123,28 @@ void ReportRefusedCell(int row, int column, const QString& masterText, const QSt
 void ReportCorruptedFormula(int row, int column, const QString& masterText, const QString& userText,
                             const QString& userFile, const QString& masterFile);
 
-// Values of a values-only user file beyond the master sheet's table (the block the file was cut
-// from) are no part of the merge: the first kValuesOutsideBlockListed get an errors row each
-// (RecordLength_Error), any more one row that counts them (kMoreValuesOutsideBlockText, at the
-// first of them), all in one transaction; then the question kValueOutsideBlockText
-// (kValuesOutsideBlockText for several, with their whole number) asks whether the rest of the
-// file is merged. True when there is none, or at a Yes; after a No gOptions->CorruptedFlag is
-// set. A failure to write the errors rows is thrown.
+// Values of a user file beyond the master sheet's table (the block the file was cut from) are no
+// part of the merge (with a base, only those the user changed since count): the first
+// kValuesOutsideBlockListed get an errors row each (RecordLength_Error), any more one row that counts them
+// (kMoreValuesOutsideBlockText, at the first of them), all in one transaction; then the question
+// kValueOutsideBlockText (kValuesOutsideBlockText for several, with their whole number) asks whether the rest
+// of the file is merged. True when there is none, or at a Yes; after a No gOptions->CorruptedFlag is set. A
+// failure to write the errors rows is thrown.
 bool AskAboutValuesOutsideBlock(const CellTexts& master, const CellTexts& user, const QString& userFile,
-                                const QString& masterFile);
+                                const QString& masterFile, const CellTexts* base = nullptr);
 
 // Compares the cells (1, 1) to (rows, columns) of both tables. A corrupted formula -- or a cell
 // that lies beyond one of the tables -- sets gOptions->CorruptedFlag, records the user file's name
 // in the setting Errors\CorruptedFilename, writes its errors row (LogCellError), asks
 // kCorruptedFormulaText and ends the comparison: nothing is answered then, and a No sets
 // gOptions->CancelOp. A failure to write the errors row is thrown.
+//
+// With a base (what the user was last given or last gave), only the cells the user changed since
+// are compared: a user cell equal to the base's is no change whatever the master holds, a cell
+// beyond a table counts as empty, and a change whose master cell differs from the base too is
+// marked decided.
 std::optional<ChangeList> CompareSheetArrays(const CellTexts& master, const CellTexts& user, int rows,
-                                             int columns, const QString& userFile, const QString& masterFile);
+                                             int columns, const QString& userFile, const QString& masterFile,
+                                             const CellTexts* base = nullptr);
 
 } // namespace workbooks

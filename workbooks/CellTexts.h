@@ -36,6 +36,13 @@ public:
     }
     Kind kindAt(int row, int column) const;
 
+    // The cells that hold a text, in no particular order: visit(row, column, text, kind).
+    template <typename Visit> void forEachHeld(Visit&& visit) const {
+        for (const auto& [at, entry] : cells_)
+            if (!entry.text.isEmpty())
+                visit(int(at >> 32), int(quint32(at)), entry.text, entry.kind);
+    }
+
 private:
     struct Entry {
         QString text;

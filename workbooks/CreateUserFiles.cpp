@@ -24,6 +24,8 @@
 #include "workbooks/MasterFileRow.h"
 #include "workbooks/MasterWorkbookPasswords.h"
 #include "workbooks/SharedUserFile.h"
+#include "workbooks/SheetTexts.h"
+#include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileStamp.h"
 #include "workbooks/WaitWindowSteps.h"
 #include "workbooks/WaitingAnswers.h"
@@ -98,15 +100,21 @@ void recordCreated(const QString& worksheetName, const QString& userFilename, co
 // password when the sheet is protected), or its values and formats from A1 to its last used
 // cell pasted into a new workbook of the cut's own application. Either way its one sheet bears
 // the master sheet's name, by which the update run finds it again, it carries the stamp of what
-// it was cut from, and the master is only read.
+// it was cut from, and the master is only read. Its base -- its cells as cut, which the update
+// run compares a returned file with -- is kept before the file is saved: a stop between the two
+// leaves a base whose file is not there, never a cut file without its base.
 void saveUserFile(Application& app, const Workbook& master, const Worksheet& sheet, const QString& path,
                   bool copyValues, const QString& sheetPassword, const UserFileStamp& stamp) {
+    const auto save = [&](Workbook& book) {
+        WriteUserFileStamp(book, stamp);
+        KeepUserFileBase(path, UserFileBase{stamp.cutId, copyValues, SheetTexts(book.sheet(0), copyValues)});
+        book.saveCopyAs(path);
+    };
     if (!copyValues) {
         std::unique_ptr<Workbook> book = master.copySheetToNewWorkbook(sheet, QFileInfo(path).fileName());
         if (!sheetPassword.isEmpty())
             book->sheet(0).unprotect(sheetPassword);
-        WriteUserFileStamp(*book, stamp);
-        book->saveCopyAs(path);
+        save(*book);
         book->close();
         return;
     }
@@ -118,8 +126,7 @@ void saveUserFile(Application& app, const Workbook& master, const Worksheet& she
     target.pasteSpecial(PasteType::Formats);
     target.pasteSpecial(PasteType::Values);
     app.clearCopy();
-    WriteUserFileStamp(book, stamp);
-    book.saveCopyAs(path);
+    save(book);
     app.close(book);
 }
 

@@ -3,8 +3,9 @@
 // as <master folder>/<folder>/<sheet>.xlsx, carrying the stamp of what it was cut from
 // (UserFileStamp.h), and the worksheet's row is stamped with the file's name, path and dates.
 // Every later step (assignment, mail, activity check, update run) finds the user file through
-// those columns. A picked worksheet without a folder is cut to nothing, and the cut says so at
-// its end.
+// those columns. The cut also keeps the file's cells as cut, its base (UserFileBase.h), which the
+// update run compares a returned file with; the base is kept before the file is saved. A picked worksheet
+// without a folder is cut to nothing, and the cut says so at its end.
 //
 // A user file written after the date its row records holds a user's answers that no run has
 // merged yet: before the cut replaces any such file, it asks (naming them) whether to replace

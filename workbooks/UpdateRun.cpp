@@ -26,11 +26,14 @@
 #include "workbooks/MasterFileRow.h"
 #include "workbooks/MasterWorkbookPasswords.h"
 #include "workbooks/SharedUserFile.h"
+#include "workbooks/UserFileBase.h"
 #include "workbooks/WaitWindowSteps.h"
 #include "workbooks/cUpdate.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace workbooks {
@@ -89,6 +92,9 @@ struct Booking {
     std::optional<bool> corruptError;
     std::optional<QDateTime> modified;
     bool inMaster = false; // the file's values are in the master: booked once it holds them on disk
+    // What the user sent, kept as the file's base once the master holds the merge on disk.
+    QString path;
+    std::optional<UserFileBase> sent;
 };
 
 struct MasterFile {
@@ -254,11 +260,14 @@ private:
             core::gOptions->CorruptedFlag = false;
             if (result == cUpdate::kFailed)
                 operation = kErrorText;
+            booking.path = path;
+            booking.sent = std::exchange(gUpdate->SentCells, std::nullopt);
             if (bookCompared(booking, result, compared))
-                bookings_.push_back(booking);
+                bookings_.push_back(std::move(booking));
             if (result == cUpdate::kWritten || result == cUpdate::kHandEditsKept)
                 ++written_;
-            if (result == cUpdate::kWritten || result == cUpdate::kNoChange)
+            if (result == cUpdate::kWritten || result == cUpdate::kNoChange ||
+                result == cUpdate::kHandEditsKept)
                 ++merged_;
             if (previewing() && result != cUpdate::kFailed)
                 ++previewed_;
@@ -273,6 +282,7 @@ private:
         switch (result) {
         case cUpdate::kWritten:
         case cUpdate::kNoChange:
+        case cUpdate::kHandEditsKept:
             booking.modified = compared;
             booking.userFileUpdate = false;
             booking.corruptError = false;
@@ -282,7 +292,7 @@ private:
             booking.userFileUpdate = true;
             booking.corruptError = true;
             return true;
-        default: // shown only, or cells typed during the review kept: the file stays flagged
+        default: // shown only, or the review cancelled: the file stays flagged
             return false;
         }
     }
@@ -320,6 +330,8 @@ private:
         const bool onDisk = book.saved();
         if (!request_.openMaster)
             book.close();
+        if (onDisk)
+            keepBases();
 
         platform::db::Connection& cnn = gUpdate->Cnn();
         platform::db::Transaction transaction(cnn);
@@ -340,6 +352,29 @@ private:
                                "WHERE ID_MasterFiles = ?"),
                 {platform::sys::GetFileModifiedText(master_.fullPath), passwordsBack ? 1 : 0, master_.id});
         transaction.commit();
+    }
+
+    // The bases of the user files the master now holds on disk: what each user sent. Written
+    // after the save, so that a stop between the two makes the next run compare against the
+    // earlier base, which finds the values in the master already (or asks where the master's
+    // differ), and never loses a change. A base that cannot be written is said once, with an
+    // errors row for its file: that file is compared with its earlier base again.
+    void keepBases() {
+        bool told = false;
+        for (Booking& booking : bookings_) {
+            if (!booking.inMaster || !booking.sent)
+                continue;
+            try {
+                KeepUserFileBase(booking.path, std::move(*booking.sent));
+            } catch (const std::exception& error) {
+                const QString reason = core::ErrorInfoOf(error).description;
+                core::LogUserFileError(QFileInfo(booking.path).fileName(), master_.file, reason,
+                                       request_.budget, platform::sys::GetFileModifiedText(booking.path));
+                if (!std::exchange(told, true))
+                    core::ShowErrorMessage(error);
+            }
+            booking.sent.reset();
+        }
     }
 
     // Saves the master, its passwords put back on a file the run opened with them; true then.

@@ -14,6 +14,9 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/Ui.h"
+#include "workbooks/MovedLines.h"
+#include "workbooks/SheetTexts.h"
+#include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileStamp.h"
 #include "workbooks/WaitWindowSteps.h"
 
@@ -44,35 +47,6 @@ QString context() {
 constexpr int kNearRows = 1000;
 constexpr int kNearColumns = 100;
 
-// A cell's text as the comparison reads it -- its value in a table of values, else its formula --
-// with the kind of value behind it.
-void put(CellTexts& table, CellRef at, const CellValue& value, const QString& formula, bool values) {
-    QString text = values ? value.toText() : formula;
-    const CellTexts::Kind kind = value.type == CellValue::Type::Error ? CellTexts::Kind::Error
-                                 : value.type == CellValue::Type::Text && !text.startsWith(u'=')
-                                     ? CellTexts::Kind::Text
-                                     : CellTexts::Kind::Other;
-    table.set(at.row, at.col, std::move(text), kind);
-}
-
-// The master sheet's table: the block from A1 to its last used cell, as formulas or as values,
-// read in one piece (the layer refuses a block too large to read).
-CellTexts tableOf(const Worksheet& sheet, bool values) {
-    const CellRange block({1, 1}, sheet.lastCell());
-    CellTexts table(block.rows(), block.columns());
-    const auto fill = [&](const auto& grid, const auto& textOf) {
-        for (int row = 1; row <= grid.rows(); ++row)
-            for (int column = 1; column <= grid.columns(); ++column)
-                if (QString text = textOf(grid.at(row, column)); !text.isEmpty())
-                    table.at(row, column) = std::move(text);
-    };
-    if (values)
-        fill(sheet.values(block), [](const CellValue& value) { return value.toText(); });
-    else
-        fill(sheet.formulas(block), [](const QString& formula) { return formula; });
-    return table;
-}
-
 // A cell of the user file that holds an error value: its formula and the value, which tell why.
 struct ErrorCell {
     QString formula;
@@ -81,11 +55,14 @@ struct ErrorCell {
 
 // A returned user file as the comparison reads it: one table of its sheet's cells, their texts
 // with the kind of value behind each (a text constant is written back as a text, an error value
-// is never merged); its sheets' names and its error cells, which tell why a value is an error.
+// is never merged); its sheets' names and its error cells, which tell why a value is an error;
+// and the cut it belongs to (its stamp's, else the one recorded for its path), whose base it is
+// compared with.
 struct UserTable {
     CellTexts texts;
     QStringList sheets;
     std::map<std::pair<int, int>, ErrorCell> errors;
+    QString cutId;
 
     bool isText(int row, int column) const { return texts.kindAt(row, column) == CellTexts::Kind::Text; }
     bool isError(int row, int column) const { return texts.kindAt(row, column) == CellTexts::Kind::Error; }
@@ -126,21 +103,21 @@ void refuseUserFile(const QString& path, qint64 number, const QString& reason, c
     core::LogUserFileError(userFile, masterFile, reason, context(), platform::sys::GetFileModifiedText(path));
 }
 
-// Reads the user file into one table: of the sheet that stands for the master sheet only the cells
-// the comparison needs -- those within the master sheet's used block, and in a file of values those
-// beyond it too, which the run asks about. (The workbook is read whole: the sheet's formulas may
-// read its other sheets, and the workbook layer bounds what a file may hold.) A file that cannot be
-// read, whose stamp names another worksheet row, that holds no sheet for the master sheet, or whose
-// sheet is used far beyond the master sheet, is refused (refuseUserFile): nothing then.
+// Reads the user file into one table: every cell of the sheet that stands for the master sheet,
+// those beyond the master sheet's used block too, which the run asks about. (The workbook is read
+// whole: the sheet's formulas may read its other sheets, and the workbook layer bounds what a file
+// may hold.) A file that cannot be read, whose stamp names another worksheet row, that holds no
+// sheet for the master sheet, or whose sheet is used far beyond the master sheet, is refused
+// (refuseUserFile): nothing then.
 std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QString& path,
                                       const QString& worksheet, CellRef masterLast, bool copyValues,
                                       const QString& userFile, const QString& masterFile) {
     try {
         std::unique_ptr<Workbook> book = Workbook::open(path, platform::sheet::OpenOptions::readOnlyAccess());
         const std::optional<UserFileStamp> stamp = ReadUserFileStamp(*book);
+        const UserFileStamp row = StampOfRow(cnn, context(), masterFile, worksheet, path);
         if (stamp) {
-            const QString mismatch =
-                StampMismatch(userFile, *stamp, StampOfRow(cnn, context(), masterFile, worksheet, path));
+            const QString mismatch = StampMismatch(userFile, *stamp, row);
             if (!mismatch.isEmpty()) {
                 refuseUserFile(path, platform::db::DbError::kGeneral, mismatch + u'.', userFile, masterFile);
                 return std::nullopt;
@@ -149,13 +126,13 @@ std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QStri
         const Worksheet& sheet = userSheetOf(*book, worksheet, stamp.has_value());
         const CellRef last = sheet.lastCell();
         requireNearItsMaster(sheet, last, masterLast);
-        UserTable table{CellTexts(last.row, last.col), book->sheetNames(), {}};
-        const CellRef needed =
-            copyValues ? last
-                       : CellRef{std::min(last.row, masterLast.row), std::min(last.col, masterLast.col)};
-        sheet.forEachHeldCell(CellRange({1, 1}, needed),
+        UserTable table{CellTexts(last.row, last.col),
+                        book->sheetNames(),
+                        {},
+                        stamp && !stamp->cutId.isEmpty() ? stamp->cutId : row.cutId};
+        sheet.forEachHeldCell(CellRange({1, 1}, last),
                               [&](CellRef at, const CellValue& value, const QString& formula) {
-                                  put(table.texts, at, value, formula, copyValues);
+                                  PutCellText(table.texts, at, value, formula, copyValues);
                                   if (value.type == CellValue::Type::Error)
                                       table.errors[{at.row, at.col}] = ErrorCell{formula, value.toText()};
                               });
@@ -293,6 +270,13 @@ QString cellTextOf(const Worksheet& sheet, const CellRef& cell, bool values) {
     return values ? sheet.value(cell).toText() : sheet.formula(cell);
 }
 
+// A cell's text as a question shows it: a long one cut short, an empty one said so.
+QString shownText(const QString& text) {
+    if (text.isEmpty())
+        return QStringLiteral("(empty)");
+    return text.size() > 60 ? text.left(57) + QStringLiteral("...") : text;
+}
+
 // The changes whose master cell no longer holds the text compared (the administrator typed into
 // it during the review), taken out of the list; each keeps the cell's text of now.
 ChangeList takeHandEdited(ChangeList& list, const Worksheet& sheet, bool copyValues) {
@@ -326,6 +310,75 @@ void reportHandEdited(const ChangeList& edited, const Worksheet& sheet, const QS
                          platform::ui::Buttons::Ok, core::appTitle(), platform::ui::Icon::Exclamation);
 }
 
+// A returned sheet whose rows or columns moved -- against its base, or without one against the
+// master's labels -- is never merged cell by cell, nor is one whose master sheet moved its lines
+// since the base: every cell below the move would land on another line. Refused, saying what was
+// seen; false then.
+bool refuseMovedLines(const CellTexts& master, const UserTable& user, const CellTexts* base,
+                      const Worksheet& sheet, const QString& path, const QString& userFile,
+                      const QString& masterFile) {
+    if (const std::optional<MovedLines> moved = FindMovedLines(base ? *base : master, user.texts)) {
+        refuseUserFile(path, platform::db::DbError::kGeneral,
+                       kMovedLinesText.arg(MovedLinesText(*moved), userFile), userFile, masterFile);
+        return false;
+    }
+    if (!base)
+        return true;
+    if (const std::optional<MovedLines> moved = FindMovedLines(*base, master)) {
+        refuseUserFile(path, platform::db::DbError::kGeneral,
+                       kMasterLinesMovedText.arg(sheet.name(), MovedLinesText(*moved), userFile), userFile,
+                       masterFile);
+        return false;
+    }
+    return true;
+}
+
+// The cells both the user and the administrator changed since the base: asked once for the file,
+// listing them with both values; the default keeps the master's. The cells kept are taken out of
+// the list and answered (their errors rows are written when the file is merged).
+ChangeList askAboutDecidedCells(ChangeList& list, const Worksheet& sheet, const QString& userFile) {
+    QStringList lines;
+    for (const ChangeRecord& change : list) {
+        if (!change.decided)
+            continue;
+        if (lines.size() == kDecidedCellsListed) {
+            lines << QStringLiteral("...");
+            break;
+        }
+        lines << kDecidedCellLine.arg(change.label, shownText(change.currentValue),
+                                      shownText(change.changedValue), shownText(change.baseValue));
+    }
+    if (lines.isEmpty())
+        return {};
+    platform::ui::Message question;
+    question.text = kDecidedCellsQuestion.arg(userFile, sheet.name(), lines.join(u'\n'));
+    question.title = core::appTitle();
+    question.buttons = platform::ui::Buttons::YesNo;
+    question.icon = platform::ui::Icon::Question;
+    question.defaultButton = 2; // No: the master's values stay
+    question.plainText = true;
+    if (platform::ui::ui().message(question) == platform::ui::Answer::Yes)
+        return {};
+    ChangeList kept;
+    std::erase_if(list, [&](ChangeRecord& change) {
+        if (!change.decided)
+            return false;
+        kept.push_back(std::move(change));
+        return true;
+    });
+    return kept;
+}
+
+// The errors rows of the user's values that the master's decided values were kept over.
+void logKeptMasterValues(const ChangeList& kept, const QString& userFile, const QString& masterFile) {
+    std::vector<core::CellError> errors;
+    for (const ChangeRecord& change : kept) {
+        errors.push_back(leftChange(change, userFile, masterFile));
+        errors.back().syncError = true;
+    }
+    core::LogCellErrors(errors);
+}
+
 // A text of the user file goes in as a text ("007", "3-4", "TRUE"); anything else as typed.
 void write(Worksheet& sheet, const ChangeRecord& change) {
     const CellRef cell{change.row, change.column};
@@ -349,6 +402,7 @@ qint32 cUpdate::TestWS(const QString& userFile, const QString& userFilePath,
 
 qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QString& userFile,
                            const QString& sheetPassword, const QString& userFilePath, bool copyValues) {
+    SentCells.reset();
     try {
         SetConnection();
         Worksheet& sheet = master.sheet(worksheet);
@@ -358,20 +412,25 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
             return kFailed;
         if (sheet.visibility() == Worksheet::Visibility::Visible)
             sheet.activate();
-        const CellTexts current = tableOf(sheet, copyValues);
-        const CellTexts& extent = copyValues ? user->texts : current;
-        int rows = extent.rows();
-        int columns = extent.columns();
-        // A values-only file is compared within the block it was cut from; what the user put
-        // beside it is no part of the merge.
-        if (copyValues) {
-            if (!AskAboutValuesOutsideBlock(current, user->texts, userFile, master.name()))
-                return kFailed;
-            rows = std::min(rows, current.rows());
-            columns = std::min(columns, current.columns());
+        const CellTexts current = SheetTexts(sheet, copyValues);
+        const UserFileBases bases = UserFileBases::read(userFilePath);
+        const UserFileBase* base = bases.find(user->cutId);
+        const CellTexts* baseCells = base && base->values == copyValues ? &base->cells : nullptr;
+        if (!refuseMovedLines(current, *user, baseCells, sheet, userFilePath, userFile, master.name()))
+            return kFailed;
+        // What the user put beside the block cut from the master is no part of the merge.
+        if (!AskAboutValuesOutsideBlock(current, user->texts, userFile, master.name(), baseCells))
+            return kFailed;
+        // Without a base a file of values is compared within its own extent, a file of formulas
+        // within the master sheet's; with one, every cell of the master sheet's block.
+        int rows = current.rows();
+        int columns = current.columns();
+        if (copyValues && !baseCells) {
+            rows = std::min(rows, user->texts.rows());
+            columns = std::min(columns, user->texts.columns());
         }
         std::optional<ChangeList> list =
-            CompareSheetArrays(current, user->texts, rows, columns, userFile, master.name());
+            CompareSheetArrays(current, user->texts, rows, columns, userFile, master.name(), baseCells);
         if (core::gOptions->CorruptedFlag || !list)
             return kFailed;
         if (!refuseErrorValues(*list, *user, userFile, master.name()))
@@ -379,12 +438,14 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         for (ChangeRecord& change : *list)
             change.changedIsText = user->isText(change.row, change.column);
         const ChangeList left = takeUntakeable(*list, sheet, copyValues);
+        const UserFileBase sent{user->cutId, copyValues, user->texts};
         if (isMode(kPreviewChanges)) {
             if (list->empty())
                 return kNoChange;
             PreviewChanges(*list);
             return kNotWritten;
         }
+        const ChangeList decided = askAboutDecidedCells(*list, sheet, userFile);
         if (isMode(kEditChanges) && !list->empty() && !PreviewChanges(*list))
             return kNotWritten;
         const ChangeList edited = takeHandEdited(*list, sheet, copyValues);
@@ -392,10 +453,12 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         if (!refuseCircularFormulas(*list, master, sheet, userFile))
             return kFailed;
         logUntakeable(left, sheet, copyValues, userFile, master.name());
+        logKeptMasterValues(decided, userFile, master.name());
         if (!edited.empty())
             reportHandEdited(edited, sheet, userFile, master.name());
+        SentCells = sent;
         if (list->empty())
-            return edited.empty() ? kNoChange : kNotWritten;
+            return edited.empty() ? kNoChange : kHandEditsKept;
         for (const ChangeRecord& change : *list)
             write(sheet, change);
         if (!sheetPassword.isEmpty())
@@ -428,9 +491,10 @@ bool cUpdate::PreviewChanges(ChangeList& list) {
         // A value the administrator changed is read as typed; one left alone keeps its kind.
         for (std::size_t i = 0; i < list.size(); ++i) {
             const QString edited = grid.cellText(int(i), kChangedValueColumn);
-            if (edited != list[i].changedValue)
-                list[i] = ChangeRecord{list[i].row,          list[i].column, edited,
-                                       list[i].currentValue, list[i].label,  false};
+            if (edited != list[i].changedValue) {
+                list[i].changedValue = edited;
+                list[i].changedIsText = false;
+            }
         }
     }
     return !core::gOptions->CancelOp || (editing && WriteReviewedOnCancel);

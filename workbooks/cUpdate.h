@@ -16,25 +16,37 @@
 // on a sheet the file lacks, a deleted reference, a circle); a formula the workbook cannot take
 // is refused naming the user's cell. Values a values-only file holds beside the block it was cut
 // from are left out at the administrator's word. A text of the user file is written as text,
-// never read as a number or date. Changes that cannot be taken over are left, and reported in
-// the errors table when the file's other cells are merged: a locked cell of a protected master
+// never read as a number or date. Values beside the block cut from the master (a row appended
+// under the table) are left out at the administrator's word, whole sheet or values only.
+//
+// A returned file is compared with its base (UserFileBase.h), what its user was last given or
+// last gave: only the cells she changed since are merged, so a value the administrator decided
+// meanwhile stays. A cell she changed that the master changed too since the base is asked about,
+// once per file (No, the default, keeps the master's value and writes hers to the errors table;
+// a preview lists it with both values). A sheet whose rows or columns moved -- against the base,
+// or without one against the master's labels -- or whose master sheet moved its lines since the
+// base, is refused whole, saying what was seen. A file without a base (cut before bases were
+// kept) is compared with the master sheet, cell by cell. Changes that cannot be taken over are left, and
+// reported in the errors table when the file's other cells are merged: a locked cell of a protected master
 // sheet (Protected_Error) and, for a user file of values only, a master cell that holds a
 // formula (Formula_Error), which a value must never replace.
 //
 // The review of the preview and edit modes lets window events through, so the administrator
 // may type into the master meanwhile: before the first write every changed cell is read again,
 // and one whose text is no longer the one compared is not written over. The run says so, with
-// an errors row per cell (Sync_Error), writes the file's other changes and leaves the file
-// waiting, so that the next run compares it again. The master sheet is written whether it is
-// shown or hidden: a hidden sheet is never activated.
+// an errors row per cell (Sync_Error), and writes the file's other changes; the typed value stays
+// at later runs too, since the base then holds the user's. The master sheet is written whether it
+// is shown or hidden: a hidden sheet is never activated.
 #pragma once
 
 #include "core/QueryObject.h"
 #include "workbooks/CellComparison.h"
+#include "workbooks/UserFileBase.h"
 
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace platform::sheet {
 class Workbook;
@@ -61,8 +73,7 @@ public:
     static constexpr qint32 kFailed = 2;        // a corrupted formula or an error: nothing written
     static constexpr qint32 kNoChange = 3;      // compared, nothing to take over
     static constexpr qint32 kNotWritten = 4;    // shown for review (or the edit cancelled): nothing written
-    static constexpr qint32 kHandEditsKept = 5; // written, but cells typed during the review were kept:
-                                                // the file stays waiting
+    static constexpr qint32 kHandEditsKept = 5; // merged, but cells typed during the review were kept
 
     // The run's state, plain stored values.
     QString UpdateRequester;            // the program that started the run: "Lumi" or "LumiXL"
@@ -72,6 +83,10 @@ public:
     bool MFOpen = false;                // the run has opened a master workbook
     QString UpChngeMode;                // kAcceptChanges, kPreviewChanges or kEditChanges (any other: accept)
     bool WriteReviewedOnCancel = false; // Cancel in the edit review still writes what was reviewed
+
+    // The cells of the user file that UpdateWBWS last merged (kWritten, kNoChange, kHandEditsKept):
+    // the run keeps them as the file's base once the master holds the merge on disk.
+    std::optional<UserFileBase> SentCells;
 
     // Tests the user file userFile recorded at userFilePath with the recorded last-write time.
     qint32 TestWS(const QString& userFile, const QString& userFilePath,

@@ -227,6 +227,16 @@ void CopyFileReplacing(const QString& source, const QString& target) {
     QFile::setPermissions(target, in.permissions());
 }
 
+void WriteFileReplacing(const QString& target, const QByteArray& bytes) {
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) ||
+        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        out.write(bytes) != bytes.size() || !out.commit())
+        throw FileError(QStringLiteral("The file '%1' could not be written: %2")
+                            .arg(target, out.errorString())
+                            .toStdString());
+}
+
 QString WorkbookLockFilePath(const QString& path) {
     const QFileInfo info(withoutFinalSlash(StripQuotes(path)));
     return info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + u'#';

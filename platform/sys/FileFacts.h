@@ -70,6 +70,9 @@ void MakeFolder(const QString& path);
 // a failure leaves target as it was. Throws FileError.
 void CopyFileReplacing(const QString& source, const QString& target);
 
+// Writes bytes over target the same way, readable by its owner only. Throws FileError.
+void WriteFileReplacing(const QString& target, const QByteArray& bytes);
+
 // True when a program (this one included) holds the file open as a workbook: a lock on the
 // file, LibreOffice's lock file beside it, or the owner file ("~$<name>") that a spreadsheet
 // program leaves beside a workbook it has open. A lock file that this program wrote on this

@@ -4,8 +4,8 @@
 // Edit changes and Save Master File. Whatever cuts, syncs, clears or deletes user files or
 // their records is refused meanwhile -- in the add-in and in the desktop program, a process of
 // its own on the same database --, Save As of the master is refused, and a cell the
-// administrator types into during the review is kept. Continue finishes the run and the users'
-// numbers are in the master on disk.
+// administrator types into during the review is kept, at that run and at later ones. Continue
+// finishes the run and the users' other numbers are in the master on disk.
 #include "AddInCycleFixture.h"
 #include "lumisheet/SheetModel.h"
 #include "lumisheet/WorkbookView.h"
@@ -20,8 +20,8 @@ const QString kHeldSaveAsText =
                    "it. Save it under another name when the operation has ended.");
 const QString kSalesB2KeptText = QStringLiteral(
     "The cells B2 of the sheet 'Sales' were changed in the master workbook during the review: the values "
-    "of the user file 'Sales.xlsx' were not written over them. The user file stays waiting for the next "
-    "update run.");
+    "of the user file 'Sales.xlsx' were not written over them, and they stay as typed at later update runs "
+    "too, until the user changes those cells again.");
 
 class AddInDuringRunTest : public AddInCycleFixture {
 protected:
@@ -80,7 +80,8 @@ TEST_F(AddInDuringRunTest, CutsAndDeletionsAreRefusedInBothProgramsWhileTheRevie
         << ui().messageTexts().join(u'|').toStdString();
     EXPECT_EQ(readAll(userFilePath("North", "Sales")), sales) << "Ann's answer is not cut over";
     ASSERT_TRUE(desktop.finished && desktop.exitCode == 0) << desktop.err.toStdString();
-    EXPECT_TRUE(desktop.out.contains(QStringLiteral("asked: ") + kRefusedDuringRun)) << desktop.out.toStdString();
+    EXPECT_TRUE(desktop.out.contains(QStringLiteral("asked: ") + kRefusedDuringRun))
+        << desktop.out.toStdString();
     EXPECT_EQ(recordsOfPlan(), records) << "no record deleted";
 
     expectAnswersOnDisk();
@@ -105,7 +106,7 @@ TEST_F(AddInDuringRunTest, SaveAsOfTheMasterIsRefusedWhileTheReviewWaits) {
     EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "0|0|booked");
 }
 
-TEST_F(AddInDuringRunTest, ACellTypedDuringTheReviewIsKeptAndItsFileStaysWaiting) {
+TEST_F(AddInDuringRunTest, ACellTypedDuringTheReviewIsKeptAtThatRunAndLaterOnes) {
     platform::sheet::Workbook* master = budgetWithAnswers();
     ASSERT_NE(master, nullptr);
     QWidget& form = runBudget();
@@ -118,14 +119,72 @@ TEST_F(AddInDuringRunTest, ACellTypedDuringTheReviewIsKeptAndItsFileStaysWaiting
     EXPECT_EQ(cellOnDisk(plan_, "Costs", "B3"), "70");
     EXPECT_EQ(rows("SELECT UF_name, A1Style, MF_Value, Change_Value, Sync_Error FROM Errors"),
               QStringList{"Sales.xlsx|B2|999|150|1"});
-    EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "1|0|newer") << "waits for the next run";
+    EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "0|0|booked") << "merged, the typed cell decided";
     EXPECT_EQ(state(QStringLiteral("Costs.xlsx")), "0|0|booked");
 
-    // The next run offers Ann's number again; accepted, it is in the master on disk.
+    // Ann's next answer, from her own copy that still holds her 150, changes C2 alone: the
+    // administrator's number stays, with no question.
+    answerOnDisk(userFilePath("North", "Sales"), {{"B2", "150"}, {"C2", "125"}});
     ui().clear();
     updateInRunBudget(form, workbooks::kAcceptChanges);
     EXPECT_TRUE(ui().asked().empty()) << ui().messageTexts().join(u'|').toStdString();
-    expectAnswersOnDisk();
+    EXPECT_EQ(cellOnDisk(plan_, "Sales", "B2"), "999");
+    EXPECT_EQ(cellOnDisk(plan_, "Sales", "C2"), "125");
+    EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "0|0|booked");
+}
+
+// Ann answers from her own copy, kept outside the data folder; in the edit review of Run Budget
+// the administrator corrects her C2 (850 to 840). Her next answer, from the same copy that still
+// holds 850, changes B3 alone: the correction stays. When she changes C2 again the run asks,
+// naming both values, and No keeps the administrator's number.
+TEST_F(AddInDuringRunTest, AnEditCorrectionStaysAtTheUsersNextAnswer) {
+    ASSERT_NE(registerAndCut(), nullptr);
+    const QString sales = userFilePath("North", "Sales");
+    const QString own = testsupport::freshDir(QStringLiteral("ann")) + QStringLiteral("/Sales.xlsx");
+    ASSERT_TRUE(QFile::copy(sales, own));
+    const auto send = [&](const Typing& typed, bool libreOffice) {
+        nextSecond();
+        if (libreOffice) {
+            QJsonArray cells;
+            for (const auto& [cell, text] : typed)
+                cells.append(QJsonArray{1, cell, text});
+            sheettest::runPythonFile(
+                testsupport::fixturePath(QStringLiteral("lo_cells.py")),
+                {QStringLiteral("edit"), own,
+                 QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact))});
+        } else {
+            typeInto(own, typed);
+        }
+        QFile::remove(sales);
+        ASSERT_TRUE(QFile::copy(own, sales));
+    };
+    send({{QStringLiteral("B2"), QStringLiteral("150")}, {QStringLiteral("C2"), QStringLiteral("850")}},
+         true);
+    ui().clear();
+    QWidget& form = runBudget();
+    updateInRunBudget(form, workbooks::kEditChanges, [](QWidget& wait) {
+        auto& changes = *wait.findChild<platform::ui::DataGrid*>(QStringLiteral("dtChangedData"));
+        for (int row = 0; row < changes.rowCount(); ++row)
+            if (changes.cellText(row, 0) == QLatin1String("C2"))
+                changes.setCellValue(row, 3, QStringLiteral("840"));
+    });
+    EXPECT_TRUE(ui().asked().empty()) << ui().messageTexts().join(u'|').toStdString();
+    ASSERT_EQ(cellOnDisk(plan_, "Sales", "C2"), "840");
+
+    send({{QStringLiteral("B3"), QStringLiteral("250")}}, false);
+    updateInRunBudget(form, workbooks::kAcceptChanges);
+    EXPECT_TRUE(ui().asked().empty()) << ui().messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(cellOnDisk(plan_, "Sales", "C2"), "840") << "the correction stays";
+    EXPECT_EQ(cellOnDisk(plan_, "Sales", "B2"), "150");
+    EXPECT_EQ(cellOnDisk(plan_, "Sales", "B3"), "250");
+
+    send({{QStringLiteral("C2"), QStringLiteral("860")}}, true);
+    ui().answerMessages({platform::ui::Answer::No});
+    updateInRunBudget(form, workbooks::kAcceptChanges);
+    EXPECT_EQ(ui().messageTexts(),
+              QStringList{workbooks::kDecidedCellsQuestion.arg(
+                  "Sales.xlsx", "Sales", workbooks::kDecidedCellLine.arg("C2", "840", "860", "850"))});
+    EXPECT_EQ(cellOnDisk(plan_, "Sales", "C2"), "840");
     EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "0|0|booked");
 }
 
@@ -150,7 +209,8 @@ TEST_F(AddInDuringRunTest, NoToTheCorruptedFormulaQuestionBooksTheFileCorrupt) {
 // The cycle of a paused edit review: the administrator tries Make, Sync Data, Clear Records in
 // the Sync dialog opened before the run, Save As and a number of their own in the reviewed
 // cell. Each is refused or kept apart, Continue finishes the run, and after the next run every
-// user's number is in the master on disk as LibreOffice reads it.
+// user's other number is in the master on disk as LibreOffice reads it, beside the
+// administrator's own.
 TEST_F(AddInDuringRunTest, EverythingTriedWhileTheEditReviewWaitsIsRefusedOrKeptApart) {
     platform::sheet::Workbook* master = budgetWithAnswers();
     ASSERT_NE(master, nullptr);
@@ -201,7 +261,7 @@ TEST_F(AddInDuringRunTest, EverythingTriedWhileTheEditReviewWaitsIsRefusedOrKept
     EXPECT_EQ(recordsOfPlan(), records);
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_EQ(cellOnDisk(plan_, "Sales", "B2"), "999");
-    EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "1|0|newer");
+    EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "0|0|booked");
 
     ui().clear();
     updateInRunBudget(form, workbooks::kAcceptChanges);
@@ -210,7 +270,7 @@ TEST_F(AddInDuringRunTest, EverythingTriedWhileTheEditReviewWaitsIsRefusedOrKept
     const QStringList costsSheet = workbookstest::LibreOfficeSheet(plan_, 2);
     ASSERT_GE(salesSheet.size(), 2);
     ASSERT_GE(costsSheet.size(), 3);
-    EXPECT_EQ(salesSheet[1], "North,150,120,270,13.5");
+    EXPECT_EQ(salesSheet[1], "North,999,120,1119,55.95") << "the administrator's number stays";
     EXPECT_EQ(costsSheet[2], "Rent,70,20,90");
     EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "0|0|booked");
     EXPECT_EQ(state(QStringLiteral("Costs.xlsx")), "0|0|booked");
