@@ -8,6 +8,7 @@
 #include "platform/sheet/model/WorkbookLock.h"
 #include "platform/sheet/model/WorksheetImpl.h"
 #include "platform/sheet/package/ContentTypes.h"
+#include "platform/sheet/package/CoreProperties.h"
 #include "platform/sheet/package/CustomProperties.h"
 #include "platform/sheet/package/Package.h"
 #include "platform/sheet/package/Relationships.h"
@@ -247,6 +248,28 @@ void Workbook::setCustomProperty(const QString& name, const QString& value) {
     d.custom->set(name, value);
     if (d.custom->changed())
         d.saved = false;
+}
+
+// ---- core document properties ----------------------------------------------------------------
+
+std::optional<QString> Workbook::documentIdentifier() const {
+    d_->requireOpen();
+    return d_->core ? d_->core->identifier() : std::nullopt;
+}
+
+void Workbook::setDocumentIdentifier(const QString& identifier) {
+    Impl& d = *d_;
+    d.requireOpen();
+    if (!d.core)
+        d.core = std::make_unique<CoreProperties>();
+    d.core->setIdentifier(identifier);
+    if (d.core->changed())
+        d.saved = false;
+}
+
+std::optional<QDateTime> Workbook::lastSavedTime() const {
+    d_->requireOpen();
+    return d_->core ? d_->core->modified() : std::nullopt;
 }
 
 // ---- saving ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "platform/sheet/CellAddress.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -108,6 +109,20 @@ public:
     // property that is not there has no value. Setting one leaves every other as it was.
     std::optional<QString> customProperty(const QString& name) const;
     void setCustomProperty(const QString& name, const QString& value);
+
+    // Core document properties. The document's identifier (its dc:identifier), which
+    // spreadsheet programs keep through their saves where some drop the custom properties;
+    // none when the workbook has none or an empty one. Setting it changes nothing else in the
+    // workbook's core properties; a workbook that has none gets them, with the identifier alone.
+    std::optional<QString> documentIdentifier() const;
+    void setDocumentIdentifier(const QString& identifier);
+    // When the workbook's writer last saved it (its dcterms:modified), in UTC; none when the
+    // workbook does not say or says it in a form that is not a point in time. The layer never
+    // sets it: a workbook the layer made carries none until a spreadsheet program saves it.
+    // What writers put there varies: openpyxl keeps the time a workbook had when it loaded it
+    // (the time of loading when it had none), and LibreOffice writes its clock's local time
+    // marked as UTC.
+    std::optional<QDateTime> lastSavedTime() const;
 
     // Sheets in tab order (worksheets and chart sheets), from 0.
     int sheetCount() const;

@@ -13,6 +13,7 @@
 #include "platform/sheet/package/CellBudget.h"
 #include "platform/sheet/package/Conformance.h"
 #include "platform/sheet/package/ContentTypes.h"
+#include "platform/sheet/package/CoreProperties.h"
 #include "platform/sheet/package/CustomProperties.h"
 #include "platform/sheet/package/ExternalLinks.h"
 #include "platform/sheet/package/Package.h"
@@ -183,41 +184,59 @@ void Workbook::Impl::load(QByteArray bytes, const OpenOptions& options) {
         readOnlyReason = Workbook::ReadOnlyReason::Asked;
     }
     requireContentTypes();
-    readCustomProperties(rootRels);
+    readPropertyParts(rootRels);
 }
 
-// A custom properties part that cannot be read holds no property for the layer; a property set
-// later replaces it.
-void Workbook::Impl::readCustomProperties(const Relationships& rootRels) {
+namespace {
+
+// The document properties part of the kind that the package links, if it does: none when it has
+// none, or when it cannot be read (a property set later replaces it). `partName` is where it is.
+template <class Part>
+std::unique_ptr<Part> readPropertyPart(const Package& package, const Relationships& rootRels,
+                                       std::string& partName) {
     for (const Relationship& r : rootRels.all()) {
-        if (r.external || !CustomProperties::isRelationshipType(r.type))
+        if (r.external || !Part::isRelationshipType(r.type))
             continue;
-        customPart = Relationships::resolve("", r.target);
+        partName = Relationships::resolve("", r.target);
         try {
-            if (package->contains(customPart))
-                custom = std::make_unique<CustomProperties>(
-                    CustomProperties::parse(package->read(customPart), customPart));
+            if (package.contains(partName))
+                return std::make_unique<Part>(Part::parse(package.read(partName), partName));
         } catch (const SheetError&) {
-            custom.reset();
         }
-        return;
+        return nullptr;
     }
+    return nullptr;
 }
 
-// Writes the properties when one was set, linking a new part from the package.
-void Workbook::Impl::saveCustomProperties() {
-    if (!custom || !custom->changed())
+// Writes a properties part when one of its properties was set, linking a new part from the
+// package with the relationship type given.
+template <class Part>
+void savePropertyPart(Package& package, ContentTypes& types, const Part* part, std::string& partName,
+                      std::string_view relationship) {
+    if (!part || !part->changed())
         return;
-    if (customPart.empty()) {
-        customPart = std::string(CustomProperties::kPartName);
-        Relationships rootRels = Relationships::parse(package->read("_rels/.rels"));
-        rootRels.add(workbookPart->strict() ? CustomProperties::kStrictRelationship
-                                            : CustomProperties::kRelationship,
-                     customPart);
-        package->write("_rels/.rels", rootRels.serialize());
+    if (partName.empty()) {
+        partName = std::string(Part::kPartName);
+        Relationships rootRels = Relationships::parse(package.read("_rels/.rels"));
+        rootRels.add(relationship, partName);
+        package.write("_rels/.rels", rootRels.serialize());
     }
-    types->setOverride(customPart, CustomProperties::kContentType);
-    package->write(customPart, custom->serialize());
+    types.setOverride(partName, Part::kContentType);
+    package.write(partName, part->serialize());
+}
+
+} // namespace
+
+void Workbook::Impl::readPropertyParts(const Relationships& rootRels) {
+    custom = readPropertyPart<CustomProperties>(*package, rootRels, customPart);
+    core = readPropertyPart<CoreProperties>(*package, rootRels, corePart);
+}
+
+void Workbook::Impl::savePropertyParts() {
+    savePropertyPart(*package, *types, custom.get(), customPart,
+                     workbookPart->strict() ? CustomProperties::kStrictRelationship
+                                            : CustomProperties::kRelationship);
+    savePropertyPart(*package, *types, core.get(), corePart, CoreProperties::kRelationship);
 }
 
 // Every part the layer reads has a content type, as the packaging rules require: a package
@@ -549,7 +568,7 @@ void Workbook::Impl::prepareSave() {
     }
     if (workbookRels->changed())
         package->write(Relationships::partFor(workbookPartName), workbookRels->serialize());
-    saveCustomProperties();
+    savePropertyParts();
     if (types->changed())
         package->write(ContentTypes::kPartName, types->serialize());
 }
@@ -568,6 +587,8 @@ QByteArray Workbook::Impl::serialize() {
     activeChanged = false;
     if (custom)
         custom->markSaved();
+    if (core)
+        core->markSaved();
     if (!openPassword.isEmpty())
         zip = PackageEncryption::encrypt(zip, openPassword);
     else if (defaultEncryption)

@@ -15,6 +15,7 @@ namespace platform::sheet {
 
 class CellBudget;
 class ContentTypes;
+class CoreProperties;
 class CustomProperties;
 class ExternalLinks;
 class Package;
@@ -71,9 +72,11 @@ public:
     std::unique_ptr<Styles> styles;
     std::unique_ptr<ExternalLinks> links;
     std::unique_ptr<Recalculator> recalc;
-    // The custom document properties; none until the file has them or one is set.
+    // The custom and the core document properties; none until the file has them or one is set.
     std::unique_ptr<CustomProperties> custom;
     std::string customPart;
+    std::unique_ptr<CoreProperties> core;
+    std::string corePart;
     std::vector<std::unique_ptr<Worksheet>> sheets;
     Worksheet* active = nullptr;
     std::unique_ptr<WorkbookLock> lock;
@@ -102,8 +105,8 @@ private:
     std::vector<Worksheet*> sheetsToRead(const std::vector<Worksheet*>& worksheets, const QString& onlySheet);
     void readTables(Worksheet::Impl& sheet);
     void requireContentTypes() const;
-    void readCustomProperties(const Relationships& rootRels);
-    void saveCustomProperties();
+    void readPropertyParts(const Relationships& rootRels);
+    void savePropertyParts();
     void prepareSave();
 };
 

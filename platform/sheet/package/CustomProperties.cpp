@@ -1,7 +1,7 @@
 // Reading and writing the custom document properties part.
 #include "platform/sheet/package/CustomProperties.h"
 
-#include "platform/sheet/SheetError.h"
+#include "platform/sheet/package/PartTree.h"
 #include "platform/sheet/package/XmlText.h"
 
 #include <algorithm>
@@ -33,14 +33,10 @@ bool named(const pugi::xml_node& node, std::string_view local) {
     return std::string_view(XmlText::localName(node.name())) == local;
 }
 
-// XML cannot hold control characters other than tab and line ends: they are left out.
+// The value as element content; XML cannot hold control characters other than tab and line
+// ends: they are left out.
 std::string valueText(const QString& value) {
-    QString kept;
-    kept.reserve(value.size());
-    for (const QChar c : value)
-        if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
-            kept += c;
-    return XmlText::escaped(XmlText::toUtf8(kept));
+    return XmlText::escaped(XmlText::toUtf8(XmlText::withoutControlCharacters(value)));
 }
 
 } // namespace
@@ -54,17 +50,8 @@ CustomProperties::CustomProperties(bool strict)
                       {"xmlns:vt", std::string(strict ? kStrictValueTypes : kValueTypes)}} {}
 
 CustomProperties CustomProperties::parse(std::string_view xml, std::string_view partName) {
-    const auto damaged = [&](const char* problem) {
-        return SheetError(SheetError::Code::DamagedXml,
-                          QStringLiteral("The part %1 of the workbook is damaged: %2.")
-                              .arg(XmlText::toQString(partName), QString::fromLatin1(problem)));
-    };
     pugi::xml_document doc;
-    if (!doc.load_buffer(xml.data(), xml.size()))
-        throw damaged("its XML cannot be read");
-    const pugi::xml_node root = doc.document_element();
-    if (!named(root, "Properties"))
-        throw damaged("it holds no properties");
+    const pugi::xml_node root = readPartTree(doc, xml, partName, "Properties");
     CustomProperties part;
     part.rootElement_ = root.name();
     part.rootAttributes_.clear();

@@ -130,6 +130,15 @@ std::string XmlText::decodeCellText(std::string_view text) {
     return out;
 }
 
+QString XmlText::withoutControlCharacters(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
+            kept += c;
+    return kept;
+}
+
 const char* XmlText::localName(const char* qualified) {
     for (const char* p = qualified; *p; ++p)
         if (*p == ':')

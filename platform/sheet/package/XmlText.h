@@ -24,6 +24,10 @@ public:
     // True when the text needs xml:space="preserve" to keep its blanks.
     static bool needsSpacePreserve(std::string_view text);
 
+    // The text without the control characters XML cannot hold (all but tab and line ends), for
+    // values that are kept as plain text, unlike cell texts.
+    static QString withoutControlCharacters(const QString& text);
+
     // The name of an element without its namespace prefix ("x:row" -> "row").
     static const char* localName(const char* qualified);
 
