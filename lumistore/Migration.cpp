@@ -27,6 +27,10 @@ using platform::db::TableInfo;
 const QString kMigratingText = QStringLiteral("Migrating old data to new table.");
 const QString kAccountsTable = QStringLiteral("Admin");
 const QString kKeyPrefix = QStringLiteral("ID_"); // the new table numbers these columns itself
+// The program's own memory: the cut of each user file, and what was taken from the messages of
+// the robot mailbox. Carried so that an answer is still known after the migration.
+const QStringList kMemoryTables{QStringLiteral("UserFileCuts"), QStringLiteral("CollectedMessages"),
+                                QStringLiteral("ReportedMessages")};
 
 bool isNull(const QVariant& value) {
     return !value.isValid() || value.isNull();
@@ -67,7 +71,27 @@ void Migration::plan() {
     for (const QString& name : listed_)
         if (!copies_.count(name) && hasExactTable(source_, name))
             copies_.emplace(name, planCopy(name));
+    for (const QString& name : kMemoryTables)
+        planMemoryCopy(name);
     planAuthorQuestions();
+}
+
+void Migration::planMemoryCopy(const QString& table) {
+    if (!hasExactTable(source_, table) || !hasExactTable(target_, table))
+        return;
+    TableCopy copy{requireTable(target_, table), {}};
+    Recordset rows = Recordset::open(source_, QStringLiteral("SELECT * FROM ") + quoteIdentifier(table));
+    std::vector<std::pair<int, int>> columns; // source column -> target column, by name
+    for (int j = 0; j < rows.fieldCount(); ++j)
+        if (const int target = copy.target.columnIndex(rows.field(j).name); target >= 0)
+            columns.emplace_back(j, target);
+    for (; !rows.eof(); rows.moveNext()) {
+        Row row;
+        for (const auto& [from, to] : columns)
+            row[to] = rows.value(from);
+        copy.rows.push_back(std::move(row));
+    }
+    memory_.push_back(std::move(copy));
 }
 
 Migration::TableCopy Migration::planCopy(const QString& table) {
@@ -147,12 +171,15 @@ void Migration::write() {
                 insertRow(copy->second.target, row);
         ++k;
     }
+    for (const TableCopy& copy : memory_)
+        for (const Row& row : copy.rows)
+            insertRow(copy.target, row, true);
     relinkWorksheets();
     storeExistingAnswers();
     transaction.commit();
 }
 
-void Migration::insertRow(const TableInfo& table, const Row& row) {
+void Migration::insertRow(const TableInfo& table, const Row& row, bool replacing) {
     if (row.empty()) {
         target_.execute(QStringLiteral("INSERT INTO ") + quoteIdentifier(table.name) +
                         QStringLiteral(" DEFAULT VALUES"));
@@ -164,7 +191,8 @@ void Migration::insertRow(const TableInfo& table, const Row& row) {
         columns << table.columns.at(index).name;
         values << value;
     }
-    target_.execute(QStringLiteral("INSERT INTO ") + quoteIdentifier(table.name) + QStringLiteral(" (") +
+    target_.execute((replacing ? QStringLiteral("INSERT OR REPLACE INTO ") : QStringLiteral("INSERT INTO ")) +
+                        quoteIdentifier(table.name) + QStringLiteral(" (") +
                         platform::db::identifierList(columns) + QStringLiteral(") VALUES (") +
                         platform::db::parameterMarks(columns.size()) + QLatin1Char(')'),
                     values);

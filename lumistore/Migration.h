@@ -1,7 +1,9 @@
 // Internal: carrying the data of a previous master database into a new one, in three
 // phases. Planning reads everything it needs from both databases: which listed tables the
 // previous database has, their rows (placeholder rows left out) mapped onto the new
-// table's columns by position, and the mail accounts that will have no record type.
+// table's columns by position, the rows of the program's own memory of cut files and collected
+// mail (not listed: they hold no placeholder), mapped by column name, and the mail accounts that
+// will have no record type.
 // Asking puts the author question for each of those accounts to the user, before anything
 // is written, so no lock is held while a question waits. Writing adds every planned row
 // once, links the worksheets to their master workbooks again and stores the answers, all
@@ -50,10 +52,12 @@ private:
 
     void plan();
     TableCopy planCopy(const QString& table);
+    // The rows of a table of the program's own memory, where both databases hold it.
+    void planMemoryCopy(const QString& table);
     void planAuthorQuestions();
     void ask();
     void write();
-    void insertRow(const platform::db::TableInfo& table, const Row& row);
+    void insertRow(const platform::db::TableInfo& table, const Row& row, bool replacing = false);
     void relinkWorksheets();
     void storeExistingAnswers();
 
@@ -63,6 +67,7 @@ private:
 
     QStringList listed_;
     std::map<QString, TableCopy> copies_; // by listed name
+    std::vector<TableCopy> memory_;
     platform::db::Recordset existingAccounts_;
     int recTypeColumn_ = -1;
     int defaultColumn_ = -1;

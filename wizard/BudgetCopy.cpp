@@ -3,6 +3,7 @@
 
 #include "core/AppTitle.h"
 #include "core/ErrorMessage.h"
+#include "core/MasterDatabaseTables.h"
 #include "core/cOptions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -84,6 +85,45 @@ void copyTable(const QString& table, const QString& budget, Connection& source, 
     }
 }
 
+// The program's memory of the budget's user files, by their paths: the cut of each, and what was
+// taken for it from the robot mailbox. A database of an earlier version lacks the tables: the
+// target gets them, a source without them has nothing to carry.
+const QStringList kMemoryTables = {QStringLiteral("UserFileCuts"), QStringLiteral("CollectedMessages")};
+
+void copyMemory(const QString& budget, Connection& source, Connection& target) {
+    core::AddMissingTables(target);
+    Recordset paths = Recordset::open(
+        source,
+        QStringLiteral("SELECT DISTINCT UFNPath FROM Worksheets WHERE Budget_Name = ? COLLATE NOCASE_U "
+                       "AND UFNPath IS NOT NULL"),
+        {budget});
+    for (const QString& table : kMemoryTables) {
+        if (!source.table(table))
+            continue;
+        const QString quoted = platform::db::quoteIdentifier(table);
+        for (paths.moveFirst(); !paths.eof(); paths.moveNext()) {
+            const QVariant path = paths.value(0);
+            target.execute(QStringLiteral("DELETE FROM ") + quoted + QStringLiteral(" WHERE UFNPath = ?"),
+                           {path});
+            Recordset rows = Recordset::open(
+                source, QStringLiteral("SELECT * FROM ") + quoted + QStringLiteral(" WHERE UFNPath = ?"),
+                {path});
+            QStringList columns;
+            for (int j = 0; j < rows.fieldCount(); ++j)
+                columns << rows.fieldName(j);
+            for (; !rows.eof(); rows.moveNext()) {
+                QVariantList values;
+                for (int j = 0; j < rows.fieldCount(); ++j)
+                    values << rows.value(j);
+                target.execute(QStringLiteral("INSERT INTO ") + quoted + QStringLiteral(" (") +
+                                   platform::db::identifierList(columns) + QStringLiteral(") VALUES (") +
+                                   platform::db::parameterMarks(columns.size()) + u')',
+                               values);
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool CopyBudgetRecord(Recordset& sourceRow, Connection& source, Connection& target) {
@@ -126,6 +166,7 @@ bool CopyBudgetTables(Recordset& sourceRow, Connection& source, Connection& targ
         platform::db::WriteStep write(target, QStringLiteral("budget_copy"));
         for (const QString& table : kBudgetTables)
             copyTable(table, budget, source, target);
+        copyMemory(budget, source, target);
         RelinkMasterFileIds(budget, target);
         write.commit();
         return true;

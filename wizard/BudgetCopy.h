@@ -1,6 +1,7 @@
 // Copying one budget from one master database into another: its Budgets row
-// (CopyBudgetRecord), then its MasterFiles, Worksheets and UserFileTablesData rows
-// (CopyBudgetTables), which also re-links the copied worksheets to the keys that the target
+// (CopyBudgetRecord), then its MasterFiles, Worksheets and UserFileTablesData rows and the
+// program's memory of its user files -- the cut of each and what was taken for it by mail
+// (CopyBudgetTables) --, which also re-links the copied worksheets to the keys that the target
 // gave the copied master workbooks. The migration between the local and the network database
 // is built on the two.
 //

@@ -109,6 +109,11 @@ void saveUserFile(Application& app, const Workbook& master, const Worksheet& she
         WriteUserFileStamp(book, stamp);
         KeepUserFileBase(path, UserFileBase{stamp.cutId, copyValues, SheetTexts(book.sheet(0), copyValues)});
         book.saveCopyAs(path);
+        // The file as cut is the first version of the cut: an answer is told from it.
+        UpdateUserFileBases(path, [&](UserFileBases& kept) {
+            if (UserFileBase* base = kept.find(stamp.cutId))
+                base->noteVersion({FileDigest(path), {}, {}});
+        });
     };
     if (!copyValues) {
         std::unique_ptr<Workbook> book = master.copySheetToNewWorkbook(sheet, QFileInfo(path).fileName());

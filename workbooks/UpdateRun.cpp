@@ -92,9 +92,9 @@ struct Booking {
     std::optional<bool> corruptError;
     std::optional<QDateTime> modified;
     bool inMaster = false; // the file's values are in the master: booked once it holds them on disk
-    // What the user sent, kept as the file's base once the master holds the merge on disk.
+    // The file's bases with what the user sent, written once the master holds the merge on disk.
     QString path;
-    std::optional<UserFileBase> sent;
+    std::optional<UserFileBases> sent;
 };
 
 struct MasterFile {
@@ -258,10 +258,10 @@ private:
                                                       DecodedTextOf(row, QStringLiteral("WS_Password")), path,
                                                       row.value(QStringLiteral("UF_Copy_Values")).toBool());
             core::gOptions->CorruptedFlag = false;
-            if (result == cUpdate::kFailed)
+            if (result == cUpdate::kFailed || result == cUpdate::kOlderVersion)
                 operation = kErrorText;
             booking.path = path;
-            booking.sent = std::exchange(gUpdate->SentCells, std::nullopt);
+            booking.sent = std::exchange(gUpdate->SentBases, std::nullopt);
             if (bookCompared(booking, result, compared))
                 bookings_.push_back(std::move(booking));
             if (result == cUpdate::kWritten || result == cUpdate::kHandEditsKept)
@@ -291,6 +291,11 @@ private:
         case cUpdate::kFailed:
             booking.userFileUpdate = true;
             booking.corruptError = true;
+            return true;
+        case cUpdate::kOlderVersion: // seen: nothing new waits in it
+            booking.modified = compared;
+            booking.userFileUpdate = false;
+            booking.corruptError = false;
             return true;
         default: // shown only, or the review cancelled: the file stays flagged
             return false;
@@ -365,7 +370,7 @@ private:
             if (!booking.inMaster || !booking.sent)
                 continue;
             try {
-                KeepUserFileBase(booking.path, std::move(*booking.sent));
+                booking.sent->write(booking.path);
             } catch (const std::exception& error) {
                 const QString reason = core::ErrorInfoOf(error).description;
                 core::LogUserFileError(QFileInfo(booking.path).fileName(), master_.file, reason,

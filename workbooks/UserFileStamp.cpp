@@ -17,10 +17,16 @@ const QString kBudgetProperty = QStringLiteral("LumivaneBudget");
 const QString kMasterProperty = QStringLiteral("LumivaneMasterFile");
 const QString kSheetProperty = QStringLiteral("LumivaneSheet");
 const QString kCutProperty = QStringLiteral("LumivaneCut");
+// The cut again, in the workbook's document identifier: writers that drop custom properties
+// (openpyxl) keep it.
+const QString kIdentifierPrefix = QStringLiteral("lumivane-cut:");
 
 const QString kMismatchText =
     QStringLiteral("%1 was cut from the sheet '%2' of %3 in the budget '%4'%5, not from the sheet '%6' of %7 "
                    "in the budget '%8'%9");
+const QString kOtherCutText = QStringLiteral(
+    "%1 was made by a cut this user file never had%2, not by the cut of the sheet '%3' of %4 in the "
+    "budget '%5'%6");
 
 bool same(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -55,13 +61,17 @@ void WriteUserFileStamp(platform::sheet::Workbook& book, const UserFileStamp& st
     book.setCustomProperty(kMasterProperty, stamp.masterFile);
     book.setCustomProperty(kSheetProperty, stamp.worksheet);
     book.setCustomProperty(kCutProperty, stamp.cutId);
+    book.setDocumentIdentifier(kIdentifierPrefix + stamp.cutId);
 }
 
 std::optional<UserFileStamp> ReadUserFileStamp(const platform::sheet::Workbook& book) {
     const std::optional<QString> budget = book.customProperty(kBudgetProperty);
     const std::optional<QString> master = book.customProperty(kMasterProperty);
     const std::optional<QString> sheet = book.customProperty(kSheetProperty);
-    const std::optional<QString> cut = book.customProperty(kCutProperty);
+    std::optional<QString> cut = book.customProperty(kCutProperty);
+    if (const std::optional<QString> identifier = book.documentIdentifier();
+        (!cut || cut->isEmpty()) && identifier && identifier->startsWith(kIdentifierPrefix))
+        cut = identifier->mid(kIdentifierPrefix.size());
     if (!budget && !master && !sheet && !cut)
         return std::nullopt;
     return UserFileStamp{budget.value_or(QString()), master.value_or(QString()), sheet.value_or(QString()),
@@ -86,11 +96,20 @@ UserFileStamp StampOfRow(platform::db::Connection& cnn, const QString& budget, c
 }
 
 QString StampMismatch(const QString& fileName, const UserFileStamp& found, const UserFileStamp& row) {
+    // The cut identifies the file; its names are labels that may have changed since.
+    if (!found.cutId.isEmpty() && found.cutId == row.cutId)
+        return {};
+    const bool namesOnly = found.budget.isEmpty() && found.masterFile.isEmpty() && found.worksheet.isEmpty();
+    if (namesOnly && row.cutId.isEmpty())
+        return {}; // the database keeps no cut for the path to tell it by
     // A cut is compared only when the database keeps one for the path.
     const bool cutsDiffer = !row.cutId.isEmpty() && found.cutId != row.cutId;
     if (same(found.budget, row.budget) && same(found.masterFile, row.masterFile) &&
         same(found.worksheet, row.worksheet) && !cutsDiffer)
         return {};
+    if (namesOnly)
+        return kOtherCutText.arg(fileName, cutText(found.cutId), row.worksheet, row.masterFile, row.budget,
+                                 cutText(row.cutId));
     return kMismatchText.arg(fileName, found.worksheet, found.masterFile, found.budget, cutText(found.cutId),
                              row.worksheet, row.masterFile, row.budget, cutText(row.cutId));
 }

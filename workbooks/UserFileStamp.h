@@ -1,12 +1,9 @@
 // The stamp of a user file: what it was cut from -- the budget, the master workbook, the sheet
 // and the cut itself. The cut writes it into every user file it saves, as custom document
-// properties (which the spreadsheet programs the users save with keep), and records the cut's
-// identifier for the file's path in the master database. A returned file replaces a user file
-// (Get Mail) and is merged into a master (the update run) only when its stamp names that user
-// file's worksheet row: two budgets that both cut a sheet "Costs" for one user never take each
-// other's answers, nor does a file of an earlier cut of the sheet pass for the current one. A
-// file without a stamp -- cut before stamps were written, or saved by a program that drops
-// custom properties -- is taken as files were before: by its name and place.
+// properties (which LibreOffice keeps) and the cut once more as the document identifier (which
+// openpyxl keeps too, where it drops custom properties), and records the cut's identifier for the
+// file's path in the master database. The cut is what identifies a returned file
+// (UserFileIdentity.h); the names are what it says about it.
 #pragma once
 
 #include <QString>
@@ -42,8 +39,9 @@ void RecordUserFileCut(platform::db::Connection& cnn, const QString& path, const
 UserFileStamp StampOfRow(platform::db::Connection& cnn, const QString& budget, const QString& masterFile,
                          const QString& worksheet, const QString& path);
 
-// "" when the stamp found in the file fileName is the row's (names compared without regard to
-// case, the cut when the database keeps one for the path); otherwise why the file is not that row's user
+// "" when the stamp found in the file fileName is the row's (its cut the one the database keeps for
+// the path; without that, its names compared without regard to case, and the cut when the
+// database keeps one for the path); otherwise why the file is not that row's user
 // file, naming both, as in "Costs.xlsx was cut from the sheet 'Costs' of Plan.xlsx in the budget 'Other' (cut
 // 20250301T091500Z-1f2e3d4c), not from the sheet 'Costs' of Plan.xlsx in the budget 'Sales' (cut
 // 20250302T101500Z-5a6b7c8d)".

@@ -14,9 +14,11 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/Ui.h"
+#include "workbooks/AnswerOrder.h"
 #include "workbooks/MovedLines.h"
 #include "workbooks/SheetTexts.h"
 #include "workbooks/UserFileBase.h"
+#include "workbooks/UserFileIdentity.h"
 #include "workbooks/UserFileStamp.h"
 #include "workbooks/WaitWindowSteps.h"
 
@@ -62,7 +64,8 @@ struct UserTable {
     CellTexts texts;
     QStringList sheets;
     std::map<std::pair<int, int>, ErrorCell> errors;
-    QString cutId;
+    ReturnedIdentity identity;
+    TakenVersion version; // its digest and the time its writer saved it
 
     bool isText(int row, int column) const { return texts.kindAt(row, column) == CellTexts::Kind::Text; }
     bool isError(int row, int column) const { return texts.kindAt(row, column) == CellTexts::Kind::Error; }
@@ -99,8 +102,21 @@ void requireNearItsMaster(const Worksheet& sheet, CellRef last, CellRef masterLa
 // once per version of the file.
 void refuseUserFile(const QString& path, qint64 number, const QString& reason, const QString& userFile,
                     const QString& masterFile) {
-    core::ShowErrorMessage(number, QStringLiteral("The user file '%1' is not merged: ").arg(path) + reason);
+    core::ShowErrorMessage(number, kNotMergedText.arg(path) + reason);
     core::LogUserFileError(userFile, masterFile, reason, context(), platform::sys::GetFileModifiedText(path));
+}
+
+// A question whose Yes merges a file the run cannot tell is this user file's answer: No keeps it
+// out, and is the default.
+bool askDefaultNo(const QString& text) {
+    platform::ui::Message question;
+    question.text = text;
+    question.title = core::appTitle();
+    question.buttons = platform::ui::Buttons::YesNo;
+    question.icon = platform::ui::Icon::Question;
+    question.defaultButton = 2;
+    question.plainText = true;
+    return platform::ui::ui().message(question) == platform::ui::Answer::Yes;
 }
 
 // Reads the user file into one table: every cell of the sheet that stands for the master sheet,
@@ -111,25 +127,28 @@ void refuseUserFile(const QString& path, qint64 number, const QString& reason, c
 // (refuseUserFile): nothing then.
 std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QString& path,
                                       const QString& worksheet, CellRef masterLast, bool copyValues,
-                                      const QString& userFile, const QString& masterFile) {
+                                      const UserFileBases& lineage, const QString& userFile,
+                                      const QString& masterFile) {
     try {
         std::unique_ptr<Workbook> book = Workbook::open(path, platform::sheet::OpenOptions::readOnlyAccess());
-        const std::optional<UserFileStamp> stamp = ReadUserFileStamp(*book);
-        const UserFileStamp row = StampOfRow(cnn, context(), masterFile, worksheet, path);
-        if (stamp) {
-            const QString mismatch = StampMismatch(userFile, *stamp, row);
-            if (!mismatch.isEmpty()) {
-                refuseUserFile(path, platform::db::DbError::kGeneral, mismatch + u'.', userFile, masterFile);
-                return std::nullopt;
-            }
+        const ReturnedIdentity identity =
+            IdentifyReturnedFile(ReadUserFileStamp(*book),
+                                 StampOfRow(cnn, context(), masterFile, worksheet, path), lineage, userFile);
+        if (identity.kind == ReturnedIdentity::Kind::Foreign) {
+            refuseUserFile(path, platform::db::DbError::kGeneral, identity.refusal + kForeignFileAdvice,
+                           userFile, masterFile);
+            return std::nullopt;
         }
-        const Worksheet& sheet = userSheetOf(*book, worksheet, stamp.has_value());
+        const bool ofThisPath = identity.kind != ReturnedIdentity::Kind::Unstamped &&
+                                identity.kind != ReturnedIdentity::Kind::Unrecorded;
+        const Worksheet& sheet = userSheetOf(*book, worksheet, ofThisPath);
         const CellRef last = sheet.lastCell();
         requireNearItsMaster(sheet, last, masterLast);
         UserTable table{CellTexts(last.row, last.col),
                         book->sheetNames(),
                         {},
-                        stamp && !stamp->cutId.isEmpty() ? stamp->cutId : row.cutId};
+                        identity,
+                        TakenVersion{FileDigest(path), book->lastSavedTime().value_or(QDateTime()), {}}};
         sheet.forEachHeldCell(CellRange({1, 1}, last),
                               [&](CellRef at, const CellValue& value, const QString& formula) {
                                   PutCellText(table.texts, at, value, formula, copyValues);
@@ -142,6 +161,72 @@ std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QStri
         refuseUserFile(path, error.number(), error.description(), userFile, masterFile);
         return std::nullopt;
     }
+}
+
+// Asks whether a file of no cut, or of an earlier cut, is taken as this user file's answer
+// (default No); an earlier cut is offered only when its block and labels are the master sheet's
+// still. The cut whose base the file is compared with; none when it is not taken (told, with an
+// errors row).
+std::optional<QString> acceptIdentity(platform::db::Connection& cnn, const UserTable& user,
+                                      const UserFileBases& lineage, const CellTexts& master,
+                                      const QString& sheet, const QString& path, const QString& userFile,
+                                      const QString& masterFile) {
+    using Kind = ReturnedIdentity::Kind;
+    const ReturnedIdentity& identity = user.identity;
+    const auto declined = [&](const QString& reason) {
+        core::LogUserFileError(userFile, masterFile, reason, context(),
+                               platform::sys::GetFileModifiedText(path));
+        return std::nullopt;
+    };
+    switch (identity.kind) {
+    case Kind::LaterCut:
+        RecordUserFileCut(cnn, path, identity.cutId);
+        return identity.cutId;
+    case Kind::Unstamped: {
+        const UserFileBase* base = lineage.find(identity.cutId);
+        QString detail;
+        if (base && base->cellsKept)
+            detail = (FindMovedLines(base->cells, user.texts) ? kUnstampedLabelsDifferText
+                                                              : kUnstampedLabelsMatchText)
+                         .arg(CutTimeText(identity.cutId));
+        if (!askDefaultNo(kUnstampedQuestion.arg(userFile, detail, sheet)))
+            return declined(kUnstampedDeclinedText);
+        return identity.cutId;
+    }
+    case Kind::EarlierCut: {
+        const UserFileBase* base = lineage.find(identity.cutId);
+        if (!base || !base->cellsKept || base->cells.rows() != master.rows() ||
+            base->cells.columns() != master.columns() || FindMovedLines(base->cells, master)) {
+            const QString reason = kEarlierCutLayoutText.arg(CutTimeText(identity.cutId));
+            platform::ui::msgBox(kNotMergedText.arg(path) + reason, platform::ui::Buttons::Ok,
+                                 core::appTitle(), platform::ui::Icon::Exclamation);
+            return declined(reason);
+        }
+        if (!askDefaultNo(kEarlierCutQuestion.arg(userFile, CutTimeText(identity.cutId), sheet)))
+            return declined(kEarlierCutDeclinedText.arg(CutTimeText(identity.cutId)));
+        return identity.cutId;
+    }
+    default:
+        return identity.cutId;
+    }
+}
+
+// Whether the file is a version of the user's answer older than the one taken last (AnswerOrder.h):
+// one taken before it, or one its writer saved before. Told, with an errors row; true then. A
+// file whose order is unknown is what the path holds now, and is merged.
+bool refuseOlderVersion(const UserTable& user, const UserFileBase* base, const QString& path,
+                        const QString& userFile, const QString& masterFile) {
+    const TakenVersion* last = base ? base->lastVersion() : nullptr;
+    if (!last || user.version.digest.isEmpty() || user.version.digest == last->digest)
+        return false;
+    const AnswerOrder order = OrderAgainstHeld(user.version, *last, base, base->cutId);
+    if (order.verdict != AnswerOrder::Verdict::NotNewer)
+        return false;
+    const QString reason = kOlderVersionText.arg(order.rule, VersionTimeText(*last));
+    platform::ui::msgBox(kNotMergedText.arg(path) + reason, platform::ui::Buttons::Ok, core::appTitle(),
+                         platform::ui::Icon::Exclamation);
+    core::LogUserFileError(userFile, masterFile, reason, context(), platform::sys::GetFileModifiedText(path));
+    return true;
 }
 
 // Why a cell of the user file holds an error value, as its question says: its formula refers to
@@ -402,20 +487,27 @@ qint32 cUpdate::TestWS(const QString& userFile, const QString& userFilePath,
 
 qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QString& userFile,
                            const QString& sheetPassword, const QString& userFilePath, bool copyValues) {
-    SentCells.reset();
+    SentBases.reset();
     try {
         SetConnection();
         Worksheet& sheet = master.sheet(worksheet);
-        const std::optional<UserTable> user = readUserFile(Cnn(), userFilePath, worksheet, sheet.lastCell(),
-                                                           copyValues, userFile, master.name());
+        const UserFileBases lineage = UserFileBases::read(userFilePath);
+        std::optional<UserTable> user = readUserFile(Cnn(), userFilePath, worksheet, sheet.lastCell(),
+                                                     copyValues, lineage, userFile, master.name());
         if (!user)
             return kFailed;
         if (sheet.visibility() == Worksheet::Visibility::Visible)
             sheet.activate();
         const CellTexts current = SheetTexts(sheet, copyValues);
-        const UserFileBases bases = UserFileBases::read(userFilePath);
-        const UserFileBase* base = bases.find(user->cutId);
-        const CellTexts* baseCells = base && base->values == copyValues ? &base->cells : nullptr;
+        const std::optional<QString> cutId =
+            acceptIdentity(Cnn(), *user, lineage, current, worksheet, userFilePath, userFile, master.name());
+        if (!cutId)
+            return kFailed;
+        const UserFileBase* base = lineage.find(*cutId);
+        if (refuseOlderVersion(*user, base, userFilePath, userFile, master.name()))
+            return kOlderVersion;
+        const CellTexts* baseCells =
+            base && base->cellsKept && base->values == copyValues ? &base->cells : nullptr;
         if (!refuseMovedLines(current, *user, baseCells, sheet, userFilePath, userFile, master.name()))
             return kFailed;
         // What the user put beside the block cut from the master is no part of the merge.
@@ -438,7 +530,6 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         for (ChangeRecord& change : *list)
             change.changedIsText = user->isText(change.row, change.column);
         const ChangeList left = takeUntakeable(*list, sheet, copyValues);
-        const UserFileBase sent{user->cutId, copyValues, user->texts};
         if (isMode(kPreviewChanges)) {
             if (list->empty())
                 return kNoChange;
@@ -456,7 +547,8 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         logKeptMasterValues(decided, userFile, master.name());
         if (!edited.empty())
             reportHandEdited(edited, sheet, userFile, master.name());
-        SentCells = sent;
+        SentBases = lineage;
+        SentBases->keepSent(*cutId, copyValues, std::move(user->texts), user->version);
         if (list->empty())
             return edited.empty() ? kNoChange : kHandEditsKept;
         for (const ChangeRecord& change : *list)

@@ -58,6 +58,39 @@ inline const QString kAcceptChanges = QStringLiteral("Accept changes");
 inline const QString kPreviewChanges = QStringLiteral("Preview changes");
 inline const QString kEditChanges = QStringLiteral("Edit changes");
 
+// The start of every refusal of a user file: %1 its path.
+inline const QString kNotMergedText = QStringLiteral("The user file '%1' is not merged: ");
+// After the refusal of a file stamped by a cut its path never had.
+inline const QString kForeignFileAdvice =
+    QStringLiteral(". Ask the user to answer in the file she received for this sheet, under its own name.");
+// A file that carries no stamp, on a path whose cut is recorded: %1 the user file, %2 what its
+// labels show (one of the two texts below, or ""), %3 the sheet. Default No.
+inline const QString kUnstampedQuestion = QStringLiteral(
+    "The User file [%1] carries no mark of the cut it answers: the program it was saved with dropped "
+    "it, or its sheet was copied into another workbook.%2\nMerge it as the answer to the sheet '%3'?");
+inline const QString kUnstampedLabelsMatchText =
+    QStringLiteral(" Its rows and columns carry the labels of the sheet as cut on %1.");
+inline const QString kUnstampedLabelsDifferText =
+    QStringLiteral(" Its rows and columns do not carry the labels of the sheet as cut on %1.");
+inline const QString kUnstampedDeclinedText =
+    QStringLiteral("it carries no mark of the cut it answers, and was not taken as this user file's answer");
+// A file of an earlier cut of the same path: %1 the user file, %2 that cut's time, %3 the sheet.
+inline const QString kEarlierCutQuestion = QStringLiteral(
+    "The User file [%1] answers an earlier cut of %2 of the sheet '%3'; the sheet was cut again since.\n"
+    "Merge it against what that cut gave the user? The cells she did not change stay as the master "
+    "holds them.");
+inline const QString kEarlierCutDeclinedText = QStringLiteral(
+    "it answers an earlier cut of %1, and was not taken. Ask the user to answer in the file of "
+    "the latest cut.");
+inline const QString kEarlierCutLayoutText = QStringLiteral(
+    "it answers an earlier cut of %1, whose rows and columns are not those of the master sheet now. Ask "
+    "the user to answer in the file of the latest cut.");
+// A version of the answer older than the one taken last: %1 what decided (AnswerOrder), %2 when
+// the one taken last was made.
+inline const QString kOlderVersionText = QStringLiteral(
+    "it is an older version of the answer than the one taken last (%2): it is %1. The master keeps the "
+    "newer answer.");
+
 class cUpdate : public core::QueryObject {
 public:
     using core::QueryObject::QueryObject;
@@ -74,6 +107,8 @@ public:
     static constexpr qint32 kNoChange = 3;      // compared, nothing to take over
     static constexpr qint32 kNotWritten = 4;    // shown for review (or the edit cancelled): nothing written
     static constexpr qint32 kHandEditsKept = 5; // merged, but cells typed during the review were kept
+    static constexpr qint32 kOlderVersion = 6;  // an older version of the answer than the one taken last:
+                                                // not merged, and nothing new to wait for
 
     // The run's state, plain stored values.
     QString UpdateRequester;            // the program that started the run: "Lumi" or "LumiXL"
@@ -84,9 +119,10 @@ public:
     QString UpChngeMode;                // kAcceptChanges, kPreviewChanges or kEditChanges (any other: accept)
     bool WriteReviewedOnCancel = false; // Cancel in the edit review still writes what was reviewed
 
-    // The cells of the user file that UpdateWBWS last merged (kWritten, kNoChange, kHandEditsKept):
-    // the run keeps them as the file's base once the master holds the merge on disk.
-    std::optional<UserFileBase> SentCells;
+    // The bases of the user file that UpdateWBWS last merged (kWritten, kNoChange, kHandEditsKept),
+    // what she sent kept as her cut's base: the run writes them once the master holds the merge
+    // on disk.
+    std::optional<UserFileBases> SentBases;
 
     // Tests the user file userFile recorded at userFilePath with the recorded last-write time.
     qint32 TestWS(const QString& userFile, const QString& userFilePath,

@@ -193,6 +193,34 @@ private:
     QString path_;
 };
 
+// What the previous database remembered of the cut files and the collected mail comes along,
+// so that a kept message is not taken again and a file of a recorded cut is still known.
+TEST_F(Migration, TheMemoryOfCutFilesAndCollectedMailComesAlong) {
+    storetest::execute(
+        source_,
+        {QStringLiteral("CREATE TABLE UserFileCuts (UFNPath VARCHAR(255) UNIQUE, Cut_ID VARCHAR(50), "
+                        "Cut_Date DATETIME)"),
+         QStringLiteral(
+             "INSERT INTO UserFileCuts VALUES ('/books/Sales/Sheet1.xlsx', '20240102T080000Z-0a0b0c0d', "
+             "'2024-01-02 09:00:00')"),
+         QStringLiteral(
+             "CREATE TABLE CollectedMessages (Pop3_Server VARCHAR(255), Pop3_Account VARCHAR(255), "
+             "Message_UIDL VARCHAR(100), Attachment_Name VARCHAR(255), UFNPath VARCHAR(255), "
+             "Applied YESNO NOT NULL DEFAULT 0, Collected_Date DATETIME)"),
+         QStringLiteral(
+             "INSERT INTO CollectedMessages VALUES ('pop.example.org', 'robo', 'uid-7', 'Sheet1.xlsx', "
+             "'/books/Sales/Sheet1.xlsx', 1, '2024-02-01 10:00:00')")});
+    testsupport::ScopedScriptedUi ui;
+    ui->acceptUnscriptedMessages();
+    migrate();
+    EXPECT_EQ(rows(target_, QStringLiteral("SELECT UFNPath, Cut_ID FROM UserFileCuts")),
+              (QList<QVariantList>{{QStringLiteral("/books/Sales/Sheet1.xlsx"),
+                                    QStringLiteral("20240102T080000Z-0a0b0c0d")}}));
+    EXPECT_EQ(
+        rows(target_, QStringLiteral("SELECT Message_UIDL, Attachment_Name, Applied FROM CollectedMessages")),
+        (QList<QVariantList>{{QStringLiteral("uid-7"), QStringLiteral("Sheet1.xlsx"), qint64(1)}}));
+}
+
 TEST_F(Migration, NoLockIsHeldWhileAQuestionWaits) {
     auto probe = std::make_unique<LockProbeUi>(target_);
     LockProbeUi* seen = probe.get();

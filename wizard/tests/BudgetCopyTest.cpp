@@ -127,6 +127,26 @@ TEST_F(BudgetCopy, CopiesOneBudgetAndRelinksItsWorksheetsToTheTargetKeys) {
               QStringList{QStringLiteral("0")});
 }
 
+// The program's memory of the budget's user files travels with it: the cut of each and what was
+// taken for it by mail; another budget's does not.
+TEST_F(BudgetCopy, TheMemoryOfItsUserFilesTravelsWithTheBudget) {
+    source_.executeScript(QStringLiteral(
+        "UPDATE Worksheets SET UFNPath = '/m/N/' || Worksheet_Name || '.xlsx';"
+        "INSERT INTO UserFileCuts (UFNPath, Cut_ID) VALUES ('/m/N/North.xlsx', '20250301T091500Z-00000001'), "
+        "  ('/m/N/Other.xlsx', '20250301T091500Z-00000002');"
+        "INSERT INTO CollectedMessages (Pop3_Server, Pop3_Account, Message_UIDL, Attachment_Name, UFNPath, "
+        "  Applied) VALUES ('pop', 'robot', 'uid-1', 'North.xlsx', '/m/N/North.xlsx', 1), "
+        "  ('pop', 'robot', 'uid-2', 'Other.xlsx', '/m/N/Other.xlsx', 1);"));
+    testsupport::ScopedScriptedUi ui;
+    Recordset row = budgetRow(QStringLiteral("Sales"));
+    ASSERT_TRUE(wizard::CopyBudgetRecord(row, source_, target_));
+    ASSERT_TRUE(wizard::CopyBudgetTables(row, source_, target_));
+    EXPECT_EQ(rows(QStringLiteral("SELECT UFNPath, Cut_ID FROM UserFileCuts")),
+              QStringList{QStringLiteral("/m/N/North.xlsx|20250301T091500Z-00000001")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT Message_UIDL, UFNPath, Applied FROM CollectedMessages")),
+              QStringList{QStringLiteral("uid-1|/m/N/North.xlsx|1")});
+}
+
 // A budget without master workbooks travels as its Budgets row alone.
 TEST_F(BudgetCopy, ABudgetWithoutRowsCopiesItsRecordOnly) {
     source_.execute(QStringLiteral("INSERT INTO Budgets (Budget_Name) VALUES ('Empty')"));

@@ -9,7 +9,8 @@
 
 namespace workbookstest {
 
-QList<QStringList> LibreOfficeSheets(const QString& path, const QList<int>& sheetNumbers, const QString& password) {
+QList<QStringList> LibreOfficeSheets(const QString& path, const QList<int>& sheetNumbers,
+                                     const QString& password) {
     const QString out = testsupport::freshDir(QStringLiteral("csv"));
     QStringList numbers;
     for (const int number : sheetNumbers)
@@ -23,8 +24,8 @@ QList<QStringList> LibreOfficeSheets(const QString& path, const QList<int>& shee
     for (const QString& number : numbers) {
         QFile csv(out + u'/' + number + QStringLiteral(".csv"));
         if (!csv.open(QIODevice::ReadOnly)) {
-            ADD_FAILURE() << "LibreOffice read no sheet " << number.toStdString() << " of " << path.toStdString()
-                          << ": " << run.err.toStdString();
+            ADD_FAILURE() << "LibreOffice read no sheet " << number.toStdString() << " of "
+                          << path.toStdString() << ": " << run.err.toStdString();
             sheets << QStringList();
             continue;
         }

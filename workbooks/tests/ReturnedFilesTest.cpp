@@ -11,6 +11,8 @@
 #include "workbooks/CreateUserFiles.h"
 #include "workbooks/MasterWorkbookPasswords.h"
 #include "workbooks/UpdateRun.h"
+#include "workbooks/UserFileBase.h"
+#include "workbooks/UserFileIdentity.h"
 #include "workbooks/UserFileStamp.h"
 #include "workbooks/cUpdate.h"
 #include "workbooks/tests/LibreOfficeSheet.h"
@@ -18,6 +20,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,16 +68,22 @@ protected:
         book->close();
     }
 
-    // The file as one cut before stamps were written: without its custom properties.
+    // The file with no stamp at all, as a sheet pasted into a new workbook: without its custom
+    // properties and its document identifier.
     static void unstamp(const QString& path) {
         sheettest::runPython(
-            QStringLiteral("import sys, zipfile, shutil\n"
-                           "shutil.move(sys.argv[1], sys.argv[1] + '.stamped')\n"
-                           "with zipfile.ZipFile(sys.argv[1] + '.stamped') as z, "
-                           "zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as out:\n"
-                           "    for item in z.infolist():\n"
-                           "        if item.filename != 'docProps/custom.xml':\n"
-                           "            out.writestr(item, z.read(item.filename))\n"),
+            QStringLiteral(
+                "import sys, zipfile, shutil, re\n"
+                "shutil.move(sys.argv[1], sys.argv[1] + '.stamped')\n"
+                "with zipfile.ZipFile(sys.argv[1] + '.stamped') as z, "
+                "zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as out:\n"
+                "    for item in z.infolist():\n"
+                "        data = z.read(item.filename)\n"
+                "        if item.filename == 'docProps/custom.xml':\n"
+                "            continue\n"
+                "        if item.filename == 'docProps/core.xml':\n"
+                "            data = re.sub(rb'<dc:identifier[^>]*>[^<]*</dc:identifier>', b'', data)\n"
+                "        out.writestr(item, data)\n"),
             {path});
         std::unique_ptr<platform::sheet::Workbook> book =
             platform::sheet::Workbook::open(path, OpenOptions::readOnlyAccess());
@@ -127,12 +136,12 @@ TEST_F(ReturnedFilesTest, AnAddedSheetIsNeverComparedWithTheMaster) {
     }
 }
 
-// The stamp decides whose file a returned file is: one stamped for this worksheet row is merged
-// (after LibreOffice saved it; with its one sheet renamed, in a values-only cut), one stamped for
-// another budget, another sheet or an earlier cut is refused with a message that names both; a
-// file without a stamp, as files were cut before, is merged by its sheet's name -- and a single
-// sheet of another name is then another sheet's, and refused.
-TEST_F(ReturnedFilesTest, TheStampDecidesWhoseFileItIs) {
+// The cut a returned file was stamped with decides whose file it is, whatever names it carries:
+// one of this user file's cut is merged (saved by LibreOffice, which keeps every stamp; by
+// openpyxl, which keeps only the document identifier; with its one sheet renamed; after the budget
+// was renamed), one of a cut this path never had -- another budget's, another sheet's, saved by
+// LibreOffice or by openpyxl -- is refused with a message that names both and says what to do.
+TEST_F(ReturnedFilesTest, TheCutDecidesWhoseFileItIs) {
     const QString path = userFile("North", "Sales");
     const struct {
         const char* name;
@@ -140,9 +149,16 @@ TEST_F(ReturnedFilesTest, TheStampDecidesWhoseFileItIs) {
         std::function<void(const QString&)> spoil; // after the cut; types B2 = 150 its own way
         const char* refusal;                       // a part of the message; "" when merged
     } cases[] = {
-        {"stamped for this row, saved by LibreOffice", false,
+        {"this cut, saved by LibreOffice", false,
          [](const QString& file) { editWithLibreOffice(file, R"([[1, "B2", "150"]])"); }, ""},
-        {"stamped for another budget", false,
+        {"this cut, saved by openpyxl", false, [](const QString& file) { edit(file, "ws['B2'] = 150"); }, ""},
+        {"this cut, values only, its sheet renamed", true,
+         [](const QString& file) {
+             restamp(
+                 file, [](workbooks::UserFileStamp&) {}, "Sheet1");
+         },
+         ""},
+        {"another budget's cut", false,
          [](const QString& file) {
              restamp(file, [](workbooks::UserFileStamp& stamp) {
                  stamp.budget = "Other";
@@ -151,36 +167,30 @@ TEST_F(ReturnedFilesTest, TheStampDecidesWhoseFileItIs) {
          },
          "Sales.xlsx was cut from the sheet 'Sales' of Budget.xlsx in the budget 'Other' (cut "
          "20250101T080000Z-0000abcd), not from the sheet 'Sales' of Budget.xlsx in the budget 'Plan' (cut "},
-        {"stamped for another sheet", false,
-         [](const QString& file) {
-             restamp(file, [](workbooks::UserFileStamp& stamp) { stamp.worksheet = "Costs"; });
+        {"another sheet's file put in its place", false,
+         [this](const QString& file) {
+             QFile::remove(file);
+             QFile::copy(userFile("South", "Costs"), file);
+             restamp(
+                 file, [](workbooks::UserFileStamp&) {}, "Sales");
          },
          "Sales.xlsx was cut from the sheet 'Costs' of Budget.xlsx in the budget 'Plan'"},
-        {"stamped by an earlier cut", false,
-         [this](const QString& file) {
-             const QByteArray earlier = readAll(file);
-             cut();
-             writeAll(file, earlier);
+        {"another budget's file saved by openpyxl", false,
+         [](const QString& file) {
+             restamp(file,
+                     [](workbooks::UserFileStamp& stamp) { stamp.cutId = "20250101T080000Z-0000abcd"; });
+             edit(file, "ws['B3'] = 250");
+         },
+         "Sales.xlsx was made by a cut this user file never had (cut 20250101T080000Z-0000abcd)"},
+        // Last: the budget keeps its new name.
+        {"this cut, the budget renamed since", false,
+         [](const QString& file) {
+             execute("UPDATE Budgets SET Budget_Name = 'Plan 2026' WHERE Budget_Name = 'Plan'");
+             for (const char* table : {"MasterFiles", "Worksheets", "UserFileTablesData"})
+                 execute(QStringLiteral("UPDATE %1 SET Budget_Name = 'Plan 2026' WHERE Budget_Name = 'Plan'")
+                             .arg(QString::fromLatin1(table)));
+             core::gOptions->BudgetNameContext = QStringLiteral("Plan 2026");
              restamp(file, [](workbooks::UserFileStamp&) {});
-         },
-         ", not from the sheet 'Sales' of Budget.xlsx in the budget 'Plan' (cut "},
-        {"values only, its sheet renamed, stamped for this row", true,
-         [](const QString& file) {
-             restamp(
-                 file, [](workbooks::UserFileStamp&) {}, "Sheet1");
-         },
-         ""},
-        {"values only, its sheet renamed, no stamp", true,
-         [](const QString& file) {
-             restamp(
-                 file, [](workbooks::UserFileStamp&) {}, "Sheet1");
-             unstamp(file);
-         },
-         "it holds no worksheet named 'Sales' (its sheets: Sheet1)."},
-        {"no stamp, as cut before stamps", false,
-         [](const QString& file) {
-             restamp(file, [](workbooks::UserFileStamp&) {});
-             unstamp(file);
          },
          ""},
     };
@@ -192,11 +202,12 @@ TEST_F(ReturnedFilesTest, TheStampDecidesWhoseFileItIs) {
         c.spoil(path);
         markReturned(path);
         testsupport::ScopedScriptedUi ui;
-        run(workbooks::kAcceptChanges);
+        run(workbooks::kAcceptChanges, {}, core::gOptions->BudgetNameContext);
         if (!*c.refusal) {
             EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
             EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
-            EXPECT_EQ(state("Sales"), "0|0|0|merged");
+            EXPECT_EQ(state("Sales", core::gOptions->BudgetNameContext), "0|0|0|merged");
+            core::gOptions->BudgetNameContext = QStringLiteral("Plan");
             continue;
         }
         EXPECT_EQ(ui->messageTexts().size(), 1);
@@ -204,10 +215,142 @@ TEST_F(ReturnedFilesTest, TheStampDecidesWhoseFileItIs) {
         EXPECT_TRUE(message.contains(QStringLiteral("The user file '%1' is not merged: ").arg(path)))
             << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.refusal))) << message.toStdString();
+        EXPECT_TRUE(message.contains(workbooks::kForeignFileAdvice)) << message.toStdString();
         EXPECT_EQ(cell(master_, "Sales", "B2"), "100");
         EXPECT_EQ(state("Sales"), "1|1|0|as cut");
         EXPECT_EQ(rows("SELECT UF_name, UFPassArrayFailed FROM Errors"), QStringList{"Sales.xlsx|1"});
     }
+}
+
+// A file that carries no stamp at all on a path whose cut is recorded is asked about, No by
+// default: a Yes merges it (its sheet found by the master sheet's name); on a path of no recorded
+// cut (cut before cuts were recorded) it is taken by its name, as it always was.
+TEST_F(ReturnedFilesTest, AFileWithoutAStampIsAskedAboutWhereItsCutIsRecorded) {
+    const QString path = userFile("North", "Sales");
+    for (const std::optional<Answer> answer :
+         {std::optional(Answer::No), std::optional(Answer::Yes), std::optional<Answer>()}) {
+        SCOPED_TRACE(!answer ? "no cut recorded" : answer == Answer::Yes ? "Yes" : "No");
+        execute("DELETE FROM Errors");
+        freshMaster();
+        cut();
+        edit(path, "ws['B2'] = 150");
+        unstamp(path);
+        markReturned(path);
+        if (!answer) {
+            execute("DELETE FROM UserFileCuts");
+            QFile::remove(workbooks::UserFileBasePath(path));
+        }
+        testsupport::ScopedScriptedUi ui;
+        if (answer)
+            ui->answerMessages({*answer});
+        run(workbooks::kAcceptChanges);
+        if (answer) {
+            ASSERT_EQ(ui->asked().size(), 1u);
+            EXPECT_EQ(
+                ui->asked().front().text,
+                workbooks::kUnstampedQuestion.arg(
+                    "Sales.xlsx",
+                    workbooks::kUnstampedLabelsMatchText.arg(workbooks::CutTimeText(
+                        scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {path}).toString())),
+                    "Sales"));
+            EXPECT_EQ(ui->asked().front().buttons, platform::ui::Buttons::YesNo);
+        } else {
+            EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+        }
+        const bool merged = answer != Answer::No;
+        EXPECT_EQ(cell(master_, "Sales", "B2"), merged ? "150" : "100");
+        EXPECT_EQ(state("Sales"), merged ? "0|0|0|merged" : "1|1|0|as cut");
+        EXPECT_EQ(errorCount(), merged ? 0 : 1);
+    }
+}
+
+// A file of an earlier cut of the same user file: asked about, naming that cut; Yes merges it
+// against what that cut gave the user (a value the administrator typed since stays), No keeps it
+// out; when the master sheet's rows moved since that cut, it is refused saying why.
+TEST_F(ReturnedFilesTest, AnAnswerToAnEarlierCutIsAskedAbout) {
+    const QString path = userFile("North", "Sales");
+    for (const char* round : {"Yes", "No", "layout changed"}) {
+        SCOPED_TRACE(round);
+        execute("DELETE FROM Errors");
+        freshMaster();
+        cut();
+        const QString earlierCut =
+            scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {path}).toString();
+        const QByteArray earlier = readAll(path);
+        QThread::sleep(1); // the next cut's identifier, which begins with its time, sorts later
+        cut();
+        writeAll(path, earlier);
+        edit(path, "ws['B2'] = 150");
+        if (QLatin1String(round) == QLatin1String("layout changed"))
+            editWithLibreOffice(master_, R"([["insert-rows", 1, 3, 1], [1, "A3", "West"]])");
+        testsupport::ScopedScriptedUi ui;
+        const bool asked = QLatin1String(round) != QLatin1String("layout changed");
+        if (asked)
+            ui->answerMessages({QLatin1String(round) == QLatin1String("Yes") ? Answer::Yes : Answer::No});
+        run(workbooks::kAcceptChanges);
+        ASSERT_EQ(ui->messageTexts().size(), 1);
+        const QString shown = ui->messageTexts().front();
+        if (asked)
+            EXPECT_EQ(shown, workbooks::kEarlierCutQuestion.arg("Sales.xlsx",
+                                                                workbooks::CutTimeText(earlierCut), "Sales"));
+        else
+            EXPECT_EQ(shown, workbooks::kNotMergedText.arg(path) +
+                                 workbooks::kEarlierCutLayoutText.arg(workbooks::CutTimeText(earlierCut)));
+        const bool merged = QLatin1String(round) == QLatin1String("Yes");
+        EXPECT_EQ(cell(master_, "Sales", "B2"), merged ? "150" : "100");
+        EXPECT_EQ(state("Sales"), merged ? "0|0|0|merged" : "1|1|0|as cut");
+    }
+}
+
+// The database restored from a backup older than the last cut forgets that cut; the file of it,
+// known beside it, is still taken, and its cut recorded again.
+TEST_F(ReturnedFilesTest, AFileOfALaterCutThanTheRecordedOneIsTakenAndRecorded) {
+    const QString path = userFile("North", "Sales");
+    cut();
+    const QString first = scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {path}).toString();
+    QThread::sleep(1);
+    cut();
+    const QString second = scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {path}).toString();
+    ASSERT_GT(second, first);
+    execute("UPDATE UserFileCuts SET Cut_ID = ? WHERE UFNPath = ?", {first, path}); // as a restore leaves it
+    edit(path, "ws['B2'] = 150");
+    testsupport::ScopedScriptedUi ui;
+    run(workbooks::kAcceptChanges);
+    EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+    EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
+    EXPECT_EQ(scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {path}).toString(), second);
+}
+
+// A version of Ann's answer older than the one merged, put back on the path (or saved earlier
+// by her program), is not merged over the newer one: said, with an errors row, and not offered
+// again while it lies there.
+TEST_F(ReturnedFilesTest, AnOlderVersionPutBackIsNotMerged) {
+    const QString path = userFile("North", "Sales");
+    cut();
+    edit(path, "ws['B2'] = 150");
+    const QByteArray first = readAll(path);
+    testsupport::ScopedScriptedUi ui;
+    run(workbooks::kAcceptChanges);
+    edit(path, "ws['B2'] = 175");
+    touchLater(path, 120);
+    run(workbooks::kAcceptChanges);
+    ASSERT_EQ(cell(master_, "Sales", "B2"), "175");
+    ASSERT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+
+    writeAll(path, first);
+    touchLater(path, 240);
+    run(workbooks::kAcceptChanges);
+    ASSERT_EQ(ui->messageTexts().size(), 1);
+    EXPECT_TRUE(ui->messageTexts().front().startsWith(
+        workbooks::kNotMergedText.arg(path) +
+        QStringLiteral("it is an older version of the answer than the one taken last (")))
+        << ui->messageTexts().front().toStdString();
+    EXPECT_EQ(cell(master_, "Sales", "B2"), "175");
+    EXPECT_EQ(errorCount(), 1);
+    EXPECT_EQ(state("Sales"), "0|0|0|merged") << "seen: nothing waits in it";
+    ui->clear();
+    run(workbooks::kAcceptChanges);
+    EXPECT_TRUE(ui->asked().empty()) << "not offered again";
 }
 
 // A file that cannot be used as a whole is named in its message, not merged, and logged once

@@ -65,8 +65,8 @@ TEST(UserFileBaseTest, ADamagedOrForeignFileIsNoBase) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray whole = file.readAll();
     file.close();
-    for (const QByteArray& spoilt : {whole.left(whole.size() / 2), QByteArray("not a base at all"),
-                                     qCompress(QByteArray("LVBS but not really"))}) {
+    for (const QByteArray& spoilt :
+         {whole.left(whole.size() / 2), QByteArray("not a base at all"), QByteArray("LVBS but not really")}) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(spoilt);
         file.close();
