@@ -13,6 +13,21 @@ bool HoldsWaitingAnswer(const QString& userFilePath, const QString& recordedModi
     return found.found && !found.isFolder && found.modified != platform::db::parseDateTime(recordedModified);
 }
 
+bool ReplacingLosesAnswer(platform::db::Connection& cnn, const QString& userFilePath, const QString& budget) {
+    const platform::sys::FindData found = platform::sys::GetFindData(userFilePath);
+    if (!found.found || found.isFolder)
+        return false;
+    for (platform::db::Recordset rows = platform::db::Recordset::open(
+             cnn,
+             QStringLiteral("SELECT UF_Modified_Date FROM Worksheets WHERE UFNPath = ? AND Budget_Name = ? "
+                            "COLLATE NOCASE_U AND UF_Create_Date IS NOT NULL"),
+             {userFilePath, budget});
+         !rows.eof(); rows.moveNext())
+        if (found.modified == platform::db::parseDateTime(rows.value(0).toString()))
+            return false;
+    return true;
+}
+
 QStringList UserFilesWithWaitingAnswers(platform::db::Connection& cnn, const QString& masterFile,
                                         const QString& budget) {
     QStringList waiting;

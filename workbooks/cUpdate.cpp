@@ -1,6 +1,7 @@
 // See cUpdate.h.
 #include "workbooks/cUpdate.h"
 
+#include "core/AppTitle.h"
 #include "core/ErrorMessage.h"
 #include "core/ErrorsTable.h"
 #include "core/cOptions.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/Ui.h"
 #include "workbooks/UserFileStamp.h"
 #include "workbooks/WaitWindowSteps.h"
+
+#include <optional>
 
 namespace workbooks {
 
@@ -107,22 +110,33 @@ Worksheet& userSheetOf(const Workbook& book, const QString& worksheet, bool stam
 }
 
 // A user sheet used far beyond its master sheet is refused before its cells are read.
+// A user file that this program refuses to merge (no error of the program, nor of the file).
+struct Refusal {
+    QString reason;
+};
+
 void requireNearItsMaster(const Worksheet& sheet, CellRef last, CellRef masterLast) {
     if (last.row <= 2 * masterLast.row + kNearRows && last.col <= 2 * masterLast.col + kNearColumns)
         return;
-    throw SheetError(SheetError::Code::TooLarge,
-                     QStringLiteral("its sheet '%1' is used up to %2, far beyond the master sheet's %3; a "
-                                    "user file holds the cells of its master sheet, and nothing of this "
-                                    "one was read.")
-                         .arg(sheet.name(), platform::sheet::CellAddress::toA1(last),
-                              CellRange({1, 1}, masterLast).address(false, false)));
+    throw Refusal{QStringLiteral("its sheet '%1' is used up to %2, far beyond the master sheet's %3; a "
+                                 "user file holds the cells of its master sheet, and nothing of this "
+                                 "one was read.")
+                      .arg(sheet.name(), platform::sheet::CellAddress::toA1(last),
+                           CellRange({1, 1}, masterLast).address(false, false))};
 }
 
 // A user file that is not merged as a whole: named in its message, with its errors row written
-// once per version of the file.
-void refuseUserFile(const QString& path, qint64 number, const QString& reason, const QString& userFile,
-                    const QString& masterFile) {
-    core::ShowErrorMessage(number, QStringLiteral("The user file '%1' is not merged: ").arg(path) + reason);
+// once per version of the file. A file that cannot be read is told with its error's number; the
+// program's own refusals (a stamp of another worksheet row, a sheet used far beyond its master's)
+// are no errors, and are told as plain messages with the program's title (number none).
+void refuseUserFile(const QString& path, std::optional<qint64> number, const QString& reason,
+                    const QString& userFile, const QString& masterFile) {
+    const QString text = QStringLiteral("The user file '%1' is not merged: ").arg(path) + reason;
+    if (number)
+        core::ShowErrorMessage(*number, text);
+    else
+        platform::ui::msgBox(text, platform::ui::Buttons::Ok, core::appTitle(),
+                             platform::ui::Icon::Exclamation);
     core::LogUserFileError(userFile, masterFile, reason, context(), platform::sys::GetFileModifiedText(path));
 }
 
@@ -142,7 +156,7 @@ std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QStri
             const QString mismatch =
                 StampMismatch(userFile, *stamp, StampOfRow(cnn, context(), masterFile, worksheet, path));
             if (!mismatch.isEmpty()) {
-                refuseUserFile(path, platform::db::DbError::kGeneral, mismatch + u'.', userFile, masterFile);
+                refuseUserFile(path, std::nullopt, mismatch + u'.', userFile, masterFile);
                 return std::nullopt;
             }
         }
@@ -161,6 +175,9 @@ std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QStri
                               });
         book->close();
         return table;
+    } catch (const Refusal& refusal) {
+        refuseUserFile(path, std::nullopt, refusal.reason, userFile, masterFile);
+        return std::nullopt;
     } catch (const SheetError& error) {
         refuseUserFile(path, error.number(), error.description(), userFile, masterFile);
         return std::nullopt;
@@ -322,8 +339,8 @@ void reportHandEdited(const ChangeList& edited, const Worksheet& sheet, const QS
         errors.back().syncError = true;
     }
     core::LogCellErrors(errors);
-    platform::ui::msgBox(kHandEditsKeptText.arg(labels.join(QStringLiteral(", ")), sheet.name(), userFile),
-                         platform::ui::Buttons::Ok, core::appTitle(), platform::ui::Icon::Exclamation);
+    platform::ui::msgBox(HandEditsKeptText(labels, sheet.name(), userFile), platform::ui::Buttons::Ok,
+                         core::appTitle(), platform::ui::Icon::Exclamation);
 }
 
 // A text of the user file goes in as a text ("007", "3-4", "TRUE"); anything else as typed.

@@ -360,7 +360,7 @@ TEST_F(QuickStart, ASecondStartInsideTheRunIsRefused) {
     form.cmdStart()->click();
     EXPECT_EQ(inner, 1) << "the second Start did not reach the budget record";
     EXPECT_EQ(ui->messageTexts(),
-              (QStringList{core::RunGuard::kRefusedText, wizard::kAddressImportQuestion}));
+              (QStringList{core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun), wizard::kAddressImportQuestion}));
     EXPECT_EQ(listState(*form.lbxWorkbooks()), QStringList{"a.xlsx+Done"});
     EXPECT_FALSE(core::RunGuard::isRunning());
 }

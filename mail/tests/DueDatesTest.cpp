@@ -121,7 +121,7 @@ TEST_F(DueDates, ResetRefusesWithoutContextAndDuringARun) {
     } cases[] = {
         {QString(), false, QStringLiteral("Set the Budget Context.")},
         {QStringLiteral("NOTHING"), false, QStringLiteral("Set the Budget Context.")},
-        {QStringLiteral("Sales"), true, core::RunGuard::kRefusedText},
+        {QStringLiteral("Sales"), true, core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)},
         {QStringLiteral("Nobody's budget"), false, QStringLiteral("There are no records to process.")},
     };
     for (const auto& c : cases) {

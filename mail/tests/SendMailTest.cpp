@@ -304,8 +304,8 @@ TEST_F(SendMail, RefusedWithoutContextOrSenderAndWhileAnotherRunIsUnderWay) {
     core::gOptions->BudgetNameContext = QStringLiteral("nothing");
     window.cmdSendMail()->click();
     EXPECT_EQ(
-        (QStringList{QStringLiteral("Select an admin as the 'From' sender."), core::RunGuard::kRefusedText,
-                     core::RunGuard::kRefusedText, QStringLiteral("Set the Budget Context.")}),
+        (QStringList{QStringLiteral("Select an admin as the 'From' sender."), core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun),
+                     core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun), QStringLiteral("Set the Budget Context.")}),
         ui().messageTexts());
     EXPECT_TRUE(server.messages().isEmpty());
 }

@@ -19,8 +19,8 @@ const QString kHeldSaveAsText =
     QStringLiteral("The workbook 'Plan.xlsx' cannot be saved under another name while an operation works on "
                    "it. Save it under another name when the operation has ended.");
 const QString kSalesB2KeptText = QStringLiteral(
-    "The cells B2 of the sheet 'Sales' were changed in the master workbook during the review: the values "
-    "of the user file 'Sales.xlsx' were not written over them. The user file stays waiting for the next "
+    "The cell B2 of the sheet 'Sales' was changed in the master workbook during the review: the value "
+    "of the user file 'Sales.xlsx' was not written over it. The user file stays waiting for the next "
     "update run.");
 
 class AddInDuringRunTest : public AddInCycleFixture {
@@ -80,7 +80,8 @@ TEST_F(AddInDuringRunTest, CutsAndDeletionsAreRefusedInBothProgramsWhileTheRevie
         << ui().messageTexts().join(u'|').toStdString();
     EXPECT_EQ(readAll(userFilePath("North", "Sales")), sales) << "Ann's answer is not cut over";
     ASSERT_TRUE(desktop.finished && desktop.exitCode == 0) << desktop.err.toStdString();
-    EXPECT_TRUE(desktop.out.contains(QStringLiteral("asked: ") + kRefusedDuringRun)) << desktop.out.toStdString();
+    EXPECT_TRUE(desktop.out.contains(QStringLiteral("asked: ") + kRefusedDuringRun))
+        << desktop.out.toStdString();
     EXPECT_EQ(recordsOfPlan(), records) << "no record deleted";
 
     expectAnswersOnDisk();

@@ -336,7 +336,7 @@ TEST_F(UpdateRunTest, CommandNeedsAContextAndRefusesToRunInsideARun) {
         core::RunGuard::Token running;
         workbooks::UpdateMasterFilesCommand({"Plan", {}, workbooks::kAcceptChanges});
     }
-    EXPECT_EQ(ui->messageTexts(), QStringList{core::RunGuard::kRefusedText});
+    EXPECT_EQ(ui->messageTexts(), QStringList{core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)});
     EXPECT_EQ(workbooks::gUpdate, nullptr);
 }
 
