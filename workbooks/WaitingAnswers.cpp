@@ -5,6 +5,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/sys/FileFacts.h"
+#include "workbooks/UserFileStamp.h"
 
 namespace workbooks {
 
@@ -25,7 +26,8 @@ bool ReplacingLosesAnswer(platform::db::Connection& cnn, const QString& userFile
          !rows.eof(); rows.moveNext())
         if (found.modified == platform::db::parseDateTime(rows.value(0).toString()))
             return false;
-    return true;
+    const std::optional<QDateTime> cut = RecordedCutDate(cnn, userFilePath);
+    return !cut || found.modified > *cut;
 }
 
 QStringList UserFilesWithWaitingAnswers(platform::db::Connection& cnn, const QString& masterFile,

@@ -63,7 +63,8 @@ protected:
 
     // Every user file mailed; Costs.xlsx locked out of updates.
     void markSentAndLockOutCosts() {
-        execute("UPDATE UserFileTablesData SET Email_Sent = ?", {QDateTime::currentDateTime()});
+        execute("UPDATE UserFileTablesData SET Email_Sent = ? WHERE Budget_Name = 'Plan'",
+                {QDateTime::currentDateTime()});
         execute("UPDATE UserFileTablesData SET Lockout_User_Updates = 1 WHERE User_Filename = 'Costs.xlsx'");
     }
 

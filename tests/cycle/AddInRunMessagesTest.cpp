@@ -176,7 +176,9 @@ TEST_P(AddInRunMessages, SayWhatHappenedAndWhy) {
     for (const QString& word : c.absent)
         EXPECT_FALSE(text.contains(word)) << "\"" << word.toStdString() << "\" in: " << text.toStdString();
     if (c.once && !c.words.isEmpty()) {
-        EXPECT_EQ(text.count(c.words.front()), 1) << text.toStdString();
+        QString first = c.words.front();
+        first.replace(QStringLiteral("<port>"), QString::number(port_));
+        EXPECT_EQ(text.count(first), 1) << text.toStdString();
     }
 }
 

@@ -127,7 +127,7 @@ protected:
                 << "the locked-out file stays locked out";
             EXPECT_TRUE(
                 rows("SELECT Email_Sent FROM UserFileTablesData WHERE Email_Sent IS NOT NULL").isEmpty())
-                << "No clears the rest";
+                << "No clears the rest: " << ui().messageTexts().join(u'|').toStdString();
         } else if (name == QLatin1String("ClearStatus")) {
             markSentAndLockOutCosts(false);
             const QStringList before = rows("SELECT * FROM UserFileTablesData ORDER BY ID_UFTD");
@@ -176,7 +176,7 @@ private:
 
     // Every user file mailed; Costs.xlsx locked out of updates when asked.
     void markSentAndLockOutCosts(bool lockOut) {
-        execute("UPDATE UserFileTablesData SET Email_Sent = ?, Due_Date = ?",
+        execute("UPDATE UserFileTablesData SET Email_Sent = ?, Due_Date = ? WHERE Budget_Name = 'Plan'",
                 {QDateTime::currentDateTime(), QDate::currentDate()});
         if (lockOut)
             execute(
