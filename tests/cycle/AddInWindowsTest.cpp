@@ -135,4 +135,27 @@ TEST_F(AddInWindows, BuildBudgetWritesNothingWhileARunOfTheDesktopWorks) {
               (QStringList{"Costs.xlsx", "Sales.xlsx"}));
 }
 
+// The change mode chosen in Run Budget (the add-in's) and in the Budgets Explorer (the desktop
+// program's, here in the same process with its own copy of the routines) stays when the window
+// is closed and opened again, for as long as the program runs.
+TEST_F(AddInWindows, TheChangeModeChosenStaysWhileTheProgramRuns) {
+    ASSERT_NE(registerAndCut(), nullptr);
+    ui().acceptUnscriptedMessages();
+    QWidget& run = runBudget();
+    control<platform::ui::ComboList>(run, "cbxChgeDataMode").setText(workbooks::kPreviewChanges);
+    run.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(control<platform::ui::ComboList>(runBudget(), "cbxChgeDataMode").text(),
+              workbooks::kPreviewChanges);
+
+    core::gOptions->BudgetNameContext = kBudget;
+    auto explorer = std::make_unique<lumidesk::frmDataTable>();
+    EXPECT_EQ(explorer->cbxChgeDataMode()->text(), workbooks::kAcceptChanges) << "the first opening";
+    explorer->cbxChgeDataMode()->setText(workbooks::kEditChanges);
+    explorer->close();
+    explorer = std::make_unique<lumidesk::frmDataTable>();
+    EXPECT_EQ(explorer->cbxChgeDataMode()->text(), workbooks::kEditChanges);
+    explorer->close();
+}
+
 } // namespace
