@@ -78,8 +78,8 @@ RunGuard::Token::Token(const QString& what) {
     id_ = ++lastId;
     runNames().push_back({id_, what});
     if (runCount()++ > 0) {
-        if (markedHold() && !what.isEmpty())
-            writeNote(*markedHold());
+        if (markedHold() && ownRun() == what)
+            writeNote(*markedHold()); // the first name given
         return;
     }
     markedHold() = programPresence();
@@ -90,9 +90,13 @@ RunGuard::Token::Token(const QString& what) {
 }
 
 RunGuard::Token::~Token() {
+    const QString before = ownRun();
     std::erase_if(runNames(), [this](const RunName& name) { return name.id == id_; });
-    if (--runCount() > 0)
+    if (--runCount() > 0) {
+        if (markedHold() && ownRun() != before)
+            writeNote(*markedHold()); // the run that goes on, named as it is now
         return;
+    }
     if (markedHold()) {
         markedHold()->markRun(false);
         QFile::remove(notePath(*markedHold()));
