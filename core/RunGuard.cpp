@@ -54,7 +54,6 @@ void writeNote(const platform::db::PresenceHold& hold) {
         note.setPermissions(mode);
 }
 
-
 // The presence through which the first token marked the run; unmarked by the last one, on the
 // same hold even when the program has changed databases meanwhile.
 std::shared_ptr<platform::db::PresenceHold>& markedHold() {
@@ -136,9 +135,9 @@ QString RunGuard::refusedText() {
     // The same program on another machine (or a second one here) is called another.
     if (fields.size() == 2)
         return refusalOf(fields.front() == programName() ? QStringLiteral("Another ") + fields.front() +
-                                                              QStringLiteral(" on this database")
-                                                        : fields.front(),
-                        fields.back());
+                                                               QStringLiteral(" on this database")
+                                                         : fields.front(),
+                         fields.back());
     return refusalOf(QStringLiteral("Another program on this database"), kUnnamedRun);
 }
 

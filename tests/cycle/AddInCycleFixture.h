@@ -29,9 +29,9 @@ inline const QString kNewWorkbookQuestion = QStringLiteral(
 inline constexpr int kCreateUserFilesTab = 2;
 inline constexpr int kAssignUserFilesTab = 3;
 // The refusal of a command while the add-in's update run works, in either program.
-inline const QString kRefusedDuringRun =
-    QStringLiteral("Lumisheet is running the update run of the budget 'Plan'. Wait until the running operation has "
-                   "finished or has been cancelled.");
+inline const QString kRefusedDuringRun = QStringLiteral(
+    "Lumisheet is running the update run of the budget 'Plan'. Wait until the running operation has "
+    "finished or has been cancelled.");
 
 class AddInCycleFixture : public CycleFixture {
 protected:
