@@ -38,9 +38,11 @@ void say(const QString& text) {
     platform::ui::msgBox(text, platform::ui::Buttons::Ok, core::appTitle());
 }
 
+// The question whose Yes deletes the budget at the destination: Enter answers No.
 bool askYes(const QString& text) {
-    return platform::ui::msgBox(text, platform::ui::Buttons::YesNo, core::appTitle(),
-                                platform::ui::Icon::Question) == platform::ui::Answer::Yes;
+    return platform::ui::askKeeping(text, platform::ui::Buttons::YesNo, platform::ui::Answer::No,
+                                    core::appTitle(),
+                                    platform::ui::Icon::Question) == platform::ui::Answer::Yes;
 }
 
 // The direction flag CopyBudgetRecord reads, set for the life of one operation.

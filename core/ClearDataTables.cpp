@@ -45,8 +45,8 @@ void writeRuntime(const QString& key, const QString& value) {
 QStringList askForTables() {
     QStringList tables;
     for (const ClearStep& step : clearSteps())
-        if (platform::ui::msgBox(QString::fromLatin1(step.question), platform::ui::Buttons::YesNo,
-                                 appTitle()) == platform::ui::Answer::Yes)
+        if (platform::ui::askKeeping(QString::fromLatin1(step.question), platform::ui::Buttons::YesNo,
+                                     platform::ui::Answer::No, appTitle()) == platform::ui::Answer::Yes)
             tables += step.tables;
     return tables;
 }

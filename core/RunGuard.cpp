@@ -2,9 +2,12 @@
 #include "core/RunGuard.h"
 
 #include "platform/db/Presence.h"
+#include "platform/sys/Edition.h"
 #include "platform/ui/Ui.h"
 
+#include <QFile>
 #include <memory>
+#include <vector>
 
 namespace core {
 
@@ -13,6 +16,42 @@ namespace {
 int& runCount() {
     static int count = 0;
     return count;
+}
+
+// What each token held names, by the token's id, outermost first (a wait window may be let go
+// after the run that loaded it).
+struct RunName {
+    qint64 id;
+    QString what;
+};
+std::vector<RunName>& runNames() {
+    static std::vector<RunName> names;
+    return names;
+}
+
+// The run of this program as the refusal names it.
+QString ownRun() {
+    for (const RunName& name : runNames())
+        if (!name.what.isEmpty())
+            return name.what;
+    return RunGuard::kUnnamedRun;
+}
+
+QString notePath(const platform::db::PresenceHold& hold) {
+    return hold.databasePath() + QStringLiteral(".run");
+}
+
+// "<program>\t<run>" beside the database, with the database's permissions; a note that cannot
+// be written only leaves the other program's refusal without names.
+void writeNote(const platform::db::PresenceHold& hold) {
+    QFile note(notePath(hold));
+    if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    note.write((RunGuard::programName() + u'\t' + ownRun()).toUtf8());
+    note.close();
+    const QFile::Permissions mode = QFile::permissions(hold.databasePath());
+    if (mode != QFile::Permissions())
+        note.setPermissions(mode);
 }
 
 // The presence through which the first token marked the run; unmarked by the last one, on the
@@ -33,19 +72,34 @@ std::shared_ptr<platform::db::PresenceHold> programPresence() {
 
 } // namespace
 
-RunGuard::Token::Token() {
-    if (runCount()++ > 0)
+RunGuard::Token::Token(const QString& what) {
+    static qint64 lastId = 0;
+    id_ = ++lastId;
+    runNames().push_back({id_, what});
+    if (runCount()++ > 0) {
+        if (markedHold() && ownRun() == what)
+            writeNote(*markedHold()); // the first name given
         return;
+    }
     markedHold() = programPresence();
-    if (markedHold())
+    if (markedHold()) {
+        writeNote(*markedHold());
         markedHold()->markRun(true);
+    }
 }
 
 RunGuard::Token::~Token() {
-    if (--runCount() > 0)
+    const QString before = ownRun();
+    std::erase_if(runNames(), [this](const RunName& name) { return name.id == id_; });
+    if (--runCount() > 0) {
+        if (markedHold() && ownRun() != before)
+            writeNote(*markedHold()); // the run that goes on, named as it is now
         return;
-    if (markedHold())
+    }
+    if (markedHold()) {
         markedHold()->markRun(false);
+        QFile::remove(notePath(*markedHold()));
+    }
     markedHold().reset();
 }
 
@@ -60,10 +114,37 @@ bool RunGuard::isRunning() {
     return presence && presence->otherProgramRuns();
 }
 
+QString RunGuard::refusalOf(const QString& program, const QString& run) {
+    return program + QStringLiteral(" is running ") + run + QStringLiteral(". ") + kRefusedText;
+}
+
+QString RunGuard::programName() {
+    return platform::sys::edition() == platform::sys::Edition::addIn() ? QStringLiteral("Lumisheet")
+                                                                       : QStringLiteral("Lumidesk");
+}
+
+QString RunGuard::refusedText() {
+    if (runCount() > 0)
+        return refusalOf(programName(), ownRun());
+    const std::shared_ptr<platform::db::PresenceHold> presence = programPresence();
+    if (!presence || !presence->otherProgramRuns())
+        return kRefusedText;
+    QFile note(notePath(*presence));
+    const QStringList fields =
+        note.open(QIODevice::ReadOnly) ? QString::fromUtf8(note.read(4096)).split(u'\t') : QStringList();
+    // The same program on another machine (or a second one here) is called another.
+    if (fields.size() == 2)
+        return refusalOf(fields.front() == programName() ? QStringLiteral("Another ") + fields.front() +
+                                                               QStringLiteral(" on this database")
+                                                         : fields.front(),
+                         fields.back());
+    return refusalOf(QStringLiteral("Another program on this database"), kUnnamedRun);
+}
+
 bool RunGuard::refuseDuringRun(const QString& title) {
     if (!isRunning())
         return false;
-    platform::ui::msgBox(kRefusedText, platform::ui::Buttons::Ok, title, platform::ui::Icon::Exclamation);
+    platform::ui::msgBox(refusedText(), platform::ui::Buttons::Ok, title, platform::ui::Icon::Exclamation);
     return true;
 }
 

@@ -9,6 +9,12 @@
 // marks a run through its presence on the database (platform/db/Presence.h), and the same
 // commands of the other program (the desktop program beside the add-in, or an administrator
 // on the network database) are refused as long as the mark stays.
+//
+// The refusal says which program runs what ("Lumisheet is running the update run of the budget
+// 'Plan'. Wait until ..."), also in the other program, where nothing shows the run: the program
+// that marks a run writes its name and the run's beside the database ("<database>.run", with
+// the database's permissions), and the other one reads them there; the mark, not the note, says
+// whether a run is under way.
 #pragma once
 
 #include "core/AppTitle.h"
@@ -25,18 +31,31 @@ namespace core {
 
 class RunGuard {
 public:
-    // Held by a run (and by the wait window while it is loaded) for as long as it lasts.
+    // Held by a run (and by the wait window while it is loaded) for as long as it lasts. what is
+    // the run as the refusal names it ("the update run of the budget 'Plan'", "Send Mail"); the
+    // outermost token that names one names the run.
     class Token {
     public:
-        Token();
+        explicit Token(const QString& what = {});
         ~Token();
         Token(const Token&) = delete;
         Token& operator=(const Token&) = delete;
+
+    private:
+        qint64 id_; // its entry among the runs held
     };
 
-    // The text shown to a refused command.
+    // The end of the text shown to a refused command; refusedText() says who runs what before it.
     static inline const QString kRefusedText =
         QStringLiteral("Wait until the running operation has finished or has been cancelled.");
+    // "Lumidesk is running Send Mail. " + kRefusedText: the run of this program, else the one
+    // another program on the database marks (kRefusedText alone when no run is under way).
+    static QString refusedText();
+    // The refusal for a run of a program; a token that names no run is kUnnamedRun.
+    static QString refusalOf(const QString& program, const QString& run);
+    static inline const QString kUnnamedRun = QStringLiteral("an operation");
+    // The name of this program as the refusal gives it: "Lumidesk", or "Lumisheet" for the add-in.
+    static QString programName();
 
     // How the guard finds the program's presence on its master database (the connection
     // descriptor installs it); without it, runs are counted in this program alone.

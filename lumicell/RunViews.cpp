@@ -14,6 +14,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/sys/PlaceholderRow.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QDir>
@@ -46,11 +47,11 @@ const std::vector<View>& views() {
           {"Project Name", 1800, "Budget_Name"}},
          QStringLiteral(
              "SELECT Master_File, Path, Budget_Name FROM MasterFiles WHERE Master_File IS NOT NULL "
-             "ORDER BY rowid")},
+             "AND Master_File <> ? ORDER BY rowid")},
         {QStringLiteral("Templates"),
          {{"Template Name", 1800, "Template_Name"}, {"Path", 3800, "Template_Path"}},
          QStringLiteral("SELECT Template_Name, Template_Path FROM Templates WHERE Template_Name IS NOT NULL "
-                        "ORDER BY rowid")},
+                        "AND Template_Name <> ? ORDER BY rowid")},
         {QStringLiteral("User Files"),
          {{"User Filename", 1600, "User_Filename"},
           {"Path", 1800, "UFNPath"},
@@ -72,7 +73,7 @@ const std::vector<View>& views() {
          QStringLiteral(
              "SELECT b.Budget_Name, b.Budget_Date, m.Master_File, m.Process_Date, m.MF_Modified_Date "
              "FROM Budgets b INNER JOIN MasterFiles m ON b.Budget_Name = m.Budget_Name COLLATE NOCASE_U "
-             "ORDER BY b.Budget_Name, m.rowid")},
+             "WHERE b.Budget_Name <> ? AND m.Master_File <> ? ORDER BY b.Budget_Name, m.rowid")},
     };
     return all;
 }
@@ -165,7 +166,10 @@ void LoadTopDownView(platform::ui::DataGrid& grid, const QString& view) {
         query.SetConnection();
         if (chosen->name == QLatin1String("Templates"))
             rebuildTemplates(query.Cnn());
-        for (Recordset rows = Recordset::open(query.Cnn(), chosen->query); !rows.eof(); rows.moveNext()) {
+        // Each "?" of a view's query stands for the placeholder row's text, which no view shows.
+        const QVariantList placeholders(chosen->query.count(u'?'), platform::sys::kPlaceholderText);
+        for (Recordset rows = Recordset::open(query.Cnn(), chosen->query, placeholders); !rows.eof();
+             rows.moveNext()) {
             QVariantList values;
             for (int field = 0; field < int(chosen->columns.size()); ++field)
                 values << shown(rows.value(field));

@@ -7,6 +7,7 @@
 #include "core/RunGuard.h"
 #include "core/RunTrapped.h"
 #include "core/StringScrambling.h"
+#include "core/frmWait.h"
 #include "lumicell/AddIn.h"
 #include "lumicell/ParentToExcel.h"
 #include "lumicell/RunViews.h"
@@ -31,7 +32,9 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowPlace.h"
 #include "workbooks/CheckUserFilesExist.h"
+#include "workbooks/ChosenChangeMode.h"
 #include "workbooks/UpdateRun.h"
+#include "workbooks/UpdateRunReport.h"
 #include "workbooks/cUpdate.h"
 
 #include <QCheckBox>
@@ -180,6 +183,9 @@ QWidget* frmRun::buildUpdateTab() {
     AgHyperTxt2_->setObjectName(QStringLiteral("AgHyperTxt2"));
     AgHyperTxt2_->setOpenExternalLinks(true);
     connect(chkSave_, &QCheckBox::clicked, this, &frmRun::chkSave_Click);
+    // The mode chosen stays for the program's run (ChosenChangeMode.h).
+    connect(cbxChgeDataMode_, &platform::ui::ComboList::changed, this,
+            [this] { workbooks::ChooseChangeMode(cbxChgeDataMode_->text()); });
 
     auto* row = new QHBoxLayout;
     row->addWidget(cbxChgeDataMode_);
@@ -307,7 +313,7 @@ void frmRun::Form_Load() {
         cbxChgeDataMode_->addEntry(workbooks::kAcceptChanges);
         cbxChgeDataMode_->addEntry(workbooks::kPreviewChanges);
         cbxChgeDataMode_->addEntry(workbooks::kEditChanges);
-        cbxChgeDataMode_->setText(workbooks::kAcceptChanges);
+        cbxChgeDataMode_->setText(workbooks::ChosenChangeMode());
         cbxViews_->setText(kRunViews.first());
         opts.RunBudIsRunning = true;
         opts.OKUMFClicked = false;
@@ -373,7 +379,7 @@ void frmRun::fetchMailOnOpen() {
         platform::ui::msgBox(kMailPasswordUnknownText, platform::ui::Buttons::Ok, core::appTitle());
         return;
     }
-    mail::ReceiveReturnedFiles(core::DecodeString(stored));
+    mail::ReceiveReturnedFiles(core::DecodeString(stored), this);
     // The files collected are flagged, and shown so, at once.
     if (!options().BudgetNameContext.isEmpty()) {
         workbooks::CheckUserFilesExist(true, 0);
@@ -406,7 +412,16 @@ void frmRun::Form_Unload() {
 }
 
 void frmRun::closeEvent(QCloseEvent* event) {
-    // Closing in the middle of an update would take the windows of its review away.
+    // Cancel (or Close, or the close box) while the dialog's own action runs -- an update waiting
+    // in its review, a mail run -- cancels that action as the wait window's Cancel does; the
+    // dialog stays, and shows what the action left.
+    if (runningOk_) {
+        event->ignore();
+        if (core::frmWait* wait = core::frmWait::loaded())
+            wait->cmdCancelOps_Click();
+        return;
+    }
+    // Closing in the middle of another run would take the windows of its review away.
     if (core::RunGuard::refuseDuringRun()) {
         event->ignore();
         return;
@@ -500,7 +515,9 @@ void frmRun::cmdOK_Click() {
     becomeActiveForm();
     const int tab = SSTab1_->currentIndex();
     bool done = false;
+    runningOk_ = true;
     trapped([&] { done = runOk(tab); });
+    runningOk_ = false;
     if (cOptions* opts = gOptions())
         opts->OKUMFClicked = false;
     if (done && boolFlag(QStringLiteral("CloseWin"), false))
@@ -521,9 +538,9 @@ bool frmRun::runOk(int tab) {
         if (!platform::sheet::Workbook::isWorkbookName(active->name()))
             return true;
         const QString mode = cbxChgeDataMode_->text();
-        const workbooks::UpdateTally before = workbooks::UpdateTallySoFar();
+        const workbooks::UpdateRunReport report;
         UpdateMasterFilesCommandXL(mode);
-        platform::ui::showStatusLine(this, workbooks::UpdateSummaryText(before));
+        platform::ui::showStatusLine(this, report.text());
         opts.FrmWaitBig = false;
         LoadRunStatusGrids(*this);
         FillSendMailGridXL(*this);

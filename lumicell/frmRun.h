@@ -161,6 +161,7 @@ private:
     QPushButton* cmdAddBudget_ = nullptr;
     QPushButton* cmdDelRecord_ = nullptr;
     bool unloaded_ = false;
+    bool runningOk_ = false; // the OK action of a tab is under way
 };
 
 } // namespace lumicell

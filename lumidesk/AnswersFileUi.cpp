@@ -161,6 +161,8 @@ AnswersFileUi::AnswersFileUi(const QStringList& entries, QString transcript) {
             const qsizetype blank = rest.indexOf(QLatin1Char(' '));
             const auto [form, control] = formAndControl(rest.left(blank));
             controlActions_.push_back({form, control, false, blank < 0 ? QString() : rest.mid(blank + 1)});
+        } else if (entry.compare(QStringLiteral("enter"), Qt::CaseInsensitive) == 0) {
+            messageAnswers_.push_back(std::nullopt);
         } else if (const auto found = answerWords().find(entry.toLower()); found != answerWords().end()) {
             messageAnswers_.push_back(found->second);
         }
@@ -170,10 +172,10 @@ AnswersFileUi::AnswersFileUi(const QStringList& entries, QString transcript) {
 Answer AnswersFileUi::message(const platform::ui::Message& message) {
     writeTranscript({QStringLiteral("message"), message.title, message.text});
     if (messageAnswers_.empty())
-        return platform::ui::firstAnswer(message.buttons);
-    const Answer answer = messageAnswers_.front();
+        return platform::ui::defaultAnswer(message);
+    const std::optional<Answer> answer = messageAnswers_.front();
     messageAnswers_.pop_front();
-    return answer;
+    return answer.value_or(platform::ui::defaultAnswer(message));
 }
 
 std::optional<QString> AnswersFileUi::nextText(const QString& kind, const QString& title,

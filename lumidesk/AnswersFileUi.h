@@ -6,13 +6,15 @@
 //
 // The answers file holds one entry a line, taken in order by the kind of question:
 //   Yes | No | Cancel | Ok | Abort | Retry | Ignore   the answer to the next message box
+//   Enter                                            the next message box gets its default button
 //   text <value>                                     the next input, password or file answer
 //   text-cancel                                      the next input or file dialog is cancelled
 //   close <form name>                                close that window as soon as it is shown
 //   type <form>.<control> <text>                     when that window shows, put the text in its box
 //   click <form>.<control>                           when that window shows, press its button
 // (the type and click lines of a window run in their order once it has shown)
-// A message box without an answer left gets its first button, other questions are cancelled.
+// A message box without an answer left gets its default button (as Enter would give), other
+// questions are cancelled.
 //
 // The transcript gets one line per event, fields separated by a tab, line breaks in texts
 // written as "\n": "message <title> <text>", "input <title> <prompt>" (likewise password,
@@ -62,7 +64,7 @@ public:
 private:
     std::optional<QString> nextText(const QString& kind, const QString& title, const QString& text);
 
-    std::deque<platform::ui::Answer> messageAnswers_;
+    std::deque<std::optional<platform::ui::Answer>> messageAnswers_; // none: Enter
     std::deque<std::optional<QString>> textAnswers_;
     QStringList formsToClose_;
     std::vector<ControlAction> controlActions_;

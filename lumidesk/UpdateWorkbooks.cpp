@@ -10,6 +10,7 @@
 #include "platform/ui/ComboList.h"
 #include "platform/ui/StatusLine.h"
 #include "workbooks/UpdateRun.h"
+#include "workbooks/UpdateRunReport.h"
 
 namespace lumidesk {
 
@@ -25,9 +26,9 @@ void UpdateWorkbooks() {
             request.folderFilter = explorer->cbxFolderName()->text();
         request.changeMode = explorer->cbxChgeDataMode()->text();
     }
-    const workbooks::UpdateTally before = workbooks::UpdateTallySoFar();
+    const workbooks::UpdateRunReport report;
     workbooks::UpdateMasterFilesCommand(request);
-    platform::ui::showStatusLine(nullptr, workbooks::UpdateSummaryText(before));
+    platform::ui::showStatusLine(nullptr, report.text());
     core::RunTrapped([] { RefreshStatusGrid(); });
 }
 

@@ -27,6 +27,7 @@
 #include "platform/ui/LoadedWindows.h"
 #include "platform/ui/Twips.h"
 #include "wizard/UsersDataHasRecords.h"
+#include "workbooks/ChosenChangeMode.h"
 #include "workbooks/WorkbookServices.h"
 
 #include <QAction>
@@ -271,6 +272,9 @@ void frmDataTable::connectHandlers() {
     connect(cbxUpdateMode_, &platform::ui::ComboList::changed, this, &frmDataTable::cbxUpdateMode_Change);
     connect(cbxUpdateMode_, &platform::ui::ComboList::gotFocus, this, &frmDataTable::becomeActiveForm);
     connect(cbxFolderName_, &platform::ui::ComboList::changed, this, &frmDataTable::cbxFolderName_Change);
+    // The mode chosen stays for the program's run (ChosenChangeMode.h).
+    connect(cbxChgeDataMode_, &platform::ui::ComboList::changed, this,
+            [this] { workbooks::ChooseChangeMode(cbxChgeDataMode_->text()); });
 
     connect(dtUFStatus_, &platform::ui::DataGrid::cellClicked, this,
             [this](int row, int column, ClickArea area) {
@@ -470,7 +474,7 @@ void frmDataTable::fillChangeModeList() {
     cbxChgeDataMode_->clearEntries();
     for (const QString& mode : kChangeModes)
         cbxChgeDataMode_->addEntry(mode);
-    cbxChgeDataMode_->setText(kChangeModes.first());
+    cbxChgeDataMode_->setText(workbooks::ChosenChangeMode());
 }
 
 void frmDataTable::closeEvent(QCloseEvent* event) {

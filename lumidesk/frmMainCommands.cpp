@@ -43,6 +43,11 @@ bool askYesNo(const QString& question) {
     return platform::ui::msgBox(question, Buttons::YesNo, core::appTitle()) == Answer::Yes;
 }
 
+// A question whose Yes empties tables: Enter answers No.
+bool askYesToClear(const QString& question) {
+    return platform::ui::askKeeping(question, Buttons::YesNo, Answer::No, core::appTitle()) == Answer::Yes;
+}
+
 void say(const QString& text) {
     platform::ui::msgBox(text, Buttons::Ok, core::appTitle());
 }
@@ -218,7 +223,7 @@ void frmMain::mnuDelAllDataTables_Click() {
 // The emptied table gets its placeholder row back at once, as every listed table keeps one.
 void frmMain::mnuFolderNames_Click() {
     cleanCommand([] {
-        if (!askYesNo(QStringLiteral("do you want to clear the FolderNames table?")))
+        if (!askYesToClear(QStringLiteral("do you want to clear the FolderNames table?")))
             return;
         lumistore::cClean clean;
         clean.InitializeTable(lumiCnn(), QStringLiteral("FolderNames"));
@@ -239,7 +244,7 @@ void frmMain::mnuClrUsersData_Click() {
 void frmMain::mnuClearSendMail_Click() {
     cleanCommand([] {
         lumistore::cClean clean;
-        if (askYesNo(QStringLiteral("do you want to clear the SendMail tables?")))
+        if (askYesToClear(QStringLiteral("do you want to clear the SendMail tables?")))
             for (const char* table : {"Admin", "BodyText", "Subject"})
                 clean.InitializeTable(lumiCnn(), QString::fromLatin1(table));
         clean.SweepRecords(lumiCnn(), QString());

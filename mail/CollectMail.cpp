@@ -23,6 +23,7 @@
 #include "platform/mail/MimeMessage.h"
 #include "platform/mail/Pop3Mailbox.h"
 #include "platform/ui/ProgressBar.h"
+#include "platform/ui/StatusLine.h"
 #include "platform/ui/Ui.h"
 #include "workbooks/SharedUserFile.h"
 #include "workbooks/UserFileStamp.h"
@@ -58,6 +59,8 @@ const QString kDiskFullText = QStringLiteral(
     "Error saving attachment %1: the disk that holds %2 is full.  Make room on it and get the mail again; "
     "the message stays on the mail server.");
 
+constexpr int kPop3Port = 110;
+
 QString connectText(int status) {
     static const QMap<int, QString> texts{
         {1, QStringLiteral("Error connecting to host")},
@@ -78,10 +81,15 @@ QString connectText(int status) {
 // The message for a connection that failed: the component's, the collection's own when no network can
 // be reached at all, or the one that names the server whose TLS failed.
 QString connectFailureText(int status, const QString& server, const QString& reason) {
-    if (status == platform::mail::pop3::kNoNetwork)
+    using namespace platform::mail::pop3;
+    if (status == kNoNetwork)
         return QStringLiteral("Make your Internet connection and try again.");
-    if (status == platform::mail::pop3::kUntrustedServer)
+    if (status == kUntrustedServer)
         return UntrustedServerText(server, reason) + QStringLiteral("  No mail was collected.");
+    // A server that cannot be reached is named, with the port tried.
+    if (status == kConnectFailed || status == kHostUnknown || status == kConnectTimedOut)
+        return connectText(status) + QStringLiteral(" (") + ServerAndPortText(server, kPop3Port) +
+               QStringLiteral(")");
     return connectText(status);
 }
 
@@ -221,6 +229,9 @@ public:
     // holds (when every message was seen) and lists the messages left there (those reported
     // before for the same reasons only counted).
     void finish();
+    // What the collection did, for the status line: "3 user files replaced, 1 message kept on the
+    // mail server".
+    QString summary() const;
 
 private:
     // The answer a user file took in this collection.
@@ -557,6 +568,18 @@ void Collection::take(const ReceivedMessage& message, int number, const QString&
         mark(number);
 }
 
+QString Collection::summary() const {
+    QString text = platform::ui::countOf(int(replaced_.size()), QStringLiteral("user file"),
+                                         QStringLiteral("user files")) +
+                   QStringLiteral(" replaced");
+    const int kept = int(kept_.size() + passedOver_.size());
+    if (kept > 0)
+        text += QStringLiteral(", ") +
+                platform::ui::countOf(kept, QStringLiteral("message"), QStringLiteral("messages")) +
+                QStringLiteral(" kept on the mail server");
+    return text;
+}
+
 void Collection::finish() {
     QSet<QString> onServer;
     QStringList listed;
@@ -610,15 +633,17 @@ std::optional<ReceivedMessage> fetch(platform::mail::Pop3Mailbox& mailbox, int n
 }
 
 // One message at a time: fetched, taken, marked for deletion; the server deletes at the end.
-void runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, const RobotAccount& robot) {
+// Answers what it did, for the status line.
+QString runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, const RobotAccount& robot) {
     using namespace platform::mail;
     const int count = mailbox.messageCount();
     if (count == 0) {
         tell(QStringLiteral("You have no messages in your Inbox."));
-        return;
+        return QStringLiteral("No messages in the mailbox");
     }
+    // Yes replaces user files and deletes the messages saved: Enter leaves both as they are.
     if (!askYesNo(QStringLiteral("You have %1 messages in your Inbox.  Download now?").arg(count)))
-        return;
+        return QStringLiteral("No mail collected");
     CollectedMessages memory(cnn, robot.server, robot.account);
     platform::db::CommitBatch batch(cnn);
     Collection collection(cnn, batch, mailbox, memory, budgetContext());
@@ -635,7 +660,7 @@ void runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, const Rob
         if (status != pop3::kOk) {
             // The session is gone and its deletions with it.
             collection.fail(downloadText(status));
-            return;
+            return collection.summary();
         }
         if (!message) {
             collection.leave(number, QStringLiteral("message %1").arg(number), id,
@@ -646,20 +671,22 @@ void runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, const Rob
         collection.take(*message, number, id);
     }
     if (!mailbox.connected())
-        return; // the failure was told; the server keeps every message
+        return collection.summary(); // the failure was told; the server keeps every message
     // What was remembered of the messages is on disk before the server deletes any of them.
     batch.commit();
     if (mailbox.quit() != pop3::kOk) {
         collection.fail(QStringLiteral("Unable to delete email message."));
-        return;
+        return collection.summary();
     }
     collection.finish();
+    return collection.summary();
 }
 
 } // namespace
 
-void ReceiveReturnedFiles(const QString& password) {
-    const core::RunGuard::Token running;
+void ReceiveReturnedFiles(const QString& password, QWidget* statusFrom) {
+    const core::RunGuard::Token running(QStringLiteral("Get Mail"));
+    QString done = QStringLiteral("No mail collected");
     try {
         core::cDB2 query;
         query.SetConnection();
@@ -677,13 +704,14 @@ void ReceiveReturnedFiles(const QString& password) {
             tell(connectFailureText(status, robot->server, mailbox.failureText()));
             return;
         }
-        runSession(mailbox, query.Cnn(), *robot);
+        done = runSession(mailbox, query.Cnn(), *robot);
         if (mailbox.connected())
             mailbox.quit();
     } catch (const std::exception& error) {
         core::ShowErrorMessage(error);
     }
     core::frmWait::unload();
+    platform::ui::showStatusLine(statusFrom, done);
 }
 
 int GetMailPasswordAndReceive(const PasswordView& view) {
@@ -706,7 +734,7 @@ int GetMailPasswordAndReceive(const PasswordView& view) {
     if (keep && password != saved)
         writeRuntimeSetting(QStringLiteral("Zvalue"), core::EncodeString(password));
 
-    ReceiveReturnedFiles(password);
+    ReceiveReturnedFiles(password, view.password ? view.password->window() : nullptr);
     workbooks::CheckUserFilesExist(true, 0);
     // The explorer shows the collected files' flags at once, as after an update run.
     try {

@@ -20,7 +20,9 @@
 // unnamed or forwarded part, a multipart without parts); the others stay there and are listed
 // at the end, with the reason, as plain text. The server carries the deletions out when the
 // session ends (QUIT): a collection whose connection breaks deletes nothing, and the failure's
-// message names the user files replaced already.
+// message names the user files replaced already. The status line then says what the collection
+// did ("3 user files replaced, 1 message kept on the mail server"). A server that cannot be
+// reached is named with its port.
 #pragma once
 
 #include <QAbstractButton>
@@ -39,6 +41,7 @@ struct PasswordView {
 // else done), 0 otherwise.
 int GetMailPasswordAndReceive(const PasswordView& view);
 
-void ReceiveReturnedFiles(const QString& password);
+// statusFrom: the window whose status line says what the collection did (none: the program's).
+void ReceiveReturnedFiles(const QString& password, QWidget* statusFrom = nullptr);
 
 } // namespace mail

@@ -3,9 +3,13 @@
 // the send-mail window) or into the rows highlighted in its grid, and shows it there;
 // ResetMailStatus clears the due date, the sent stamp and both update flags of the budget's
 // user files (of the master workbook gOptions->MasterFilename names, when it names one) so that
-// sending and collecting can start afresh, and refills every loaded send-mail panel. Both then run the
-// user-file activity check and refresh what shows the status.
+// sending and collecting can start afresh, and refills every loaded send-mail panel. It asks
+// first, naming the user files locked out of updates: lifting a lockout lets the next update
+// merge that user's numbers, so Enter (No) keeps them locked out and clears the rest, and Cancel
+// clears nothing. Both then run the user-file activity check and refresh what shows the status.
 #pragma once
+
+#include <QString>
 
 namespace mail {
 
@@ -14,5 +18,15 @@ class SendMailPanel;
 // The date is the one the calendar left in gOptions->DueDate.
 void SetDueDateForAll(SendMailPanel& window);
 void ResetMailStatus();
+
+// The question ResetMailStatus asks: the user files it clears, then those locked out.
+inline const QString kClearStatusQuestion =
+    QStringLiteral("Clear the mail status of %1? Their sent and due dates are cleared, and so are their "
+                   "flags for the next update (the activity check flags again the files changed since their "
+                   "last merge).");
+inline const QString kLockedOutText = QStringLiteral(
+    "\nThese user files are locked out of updates: %1.\nYes also lifts their lockout, so that the next "
+    "update "
+    "merges their numbers; No keeps them locked out and clears the rest; Cancel clears nothing.");
 
 } // namespace mail

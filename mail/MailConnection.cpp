@@ -2,6 +2,7 @@
 #include "mail/MailConnection.h"
 
 #include "core/frmWait.h"
+#include "platform/mail/MailServer.h"
 #include "platform/sys/SettingsStore.h"
 
 namespace mail {
@@ -23,6 +24,15 @@ platform::mail::ConnectionOptions MailConnectionOptions() {
     options.extraAuthorityFile = option(kMailAuthorityKey);
     options.cancelled = [] { return core::PollCancel(0); };
     return options;
+}
+
+QString ServerAndPortText(const QString& server, int defaultPort) {
+    const std::optional<QString> host = platform::mail::serverHost(server);
+    const std::optional<QByteArray> url = platform::mail::serverUrl(server, "mail", defaultPort);
+    if (!host || !url)
+        return server;
+    const QByteArray port = url->mid(url->lastIndexOf(':') + 1).chopped(1);
+    return *host + QStringLiteral(", port ") + QString::fromLatin1(port);
 }
 
 QString UntrustedServerText(const QString& server, const QString& reason) {

@@ -19,4 +19,8 @@ platform::mail::ConnectionOptions MailConnectionOptions();
 // The message for a server whose TLS failed: it names the server and libcurl's reason.
 QString UntrustedServerText(const QString& server, const QString& reason);
 
+// A mail server as a message names it: "mail.example.org, port 25" (the port its text names, else
+// the default port); the text as it stands when it is no server address.
+QString ServerAndPortText(const QString& server, int defaultPort);
+
 } // namespace mail

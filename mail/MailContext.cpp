@@ -25,8 +25,9 @@ void tell(const QString& text) {
 }
 
 bool askYesNo(const QString& text) {
-    return platform::ui::msgBox(text, platform::ui::Buttons::YesNo, core::appTitle(),
-                                platform::ui::Icon::Question) == platform::ui::Answer::Yes;
+    return platform::ui::askKeeping(text, platform::ui::Buttons::YesNo, platform::ui::Answer::No,
+                                    core::appTitle(),
+                                    platform::ui::Icon::Question) == platform::ui::Answer::Yes;
 }
 
 bool runtimeFlag(const QString& key) {

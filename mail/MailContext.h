@@ -14,7 +14,8 @@ QString budgetContext();
 
 // A box with the OK button alone and the program's name as title.
 void tell(const QString& text);
-// The same with Yes and No; true for Yes.
+// The same with Yes and No; true for Yes. The mail routines ask only before they send, replace
+// or delete: Enter answers No.
 bool askYesNo(const QString& text);
 
 // Settings of the desktop program in section Runtime.

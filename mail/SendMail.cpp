@@ -36,6 +36,11 @@ using platform::db::Connection;
 const QString kNoRecords = QStringLiteral("There are no records to process.");
 const QString kWithoutFilesText = QStringLiteral(
     "No ticked row has Mail File ticked: %1 will be mailed without their user file. Send anyway?");
+const QString kSomeWithoutFilesText = QStringLiteral(
+    "Mail File is not ticked on %1 of the %2 rows ticked to send, so these users will be mailed "
+    "without their user file: %3. Send anyway?");
+// The rows named in that question, at most; the others are counted.
+constexpr int kRowsNamed = 10;
 
 // What every mail of a run shares, read from the window once.
 struct Sender {
@@ -83,18 +88,35 @@ std::optional<QString> FindRecipient(Connection& cnn, const QString& user) {
                   platform::db::containsPattern(user));
 }
 
-// Sends one mail; a failure is told (beforeTelling runs first) and noted in the settings.
+constexpr int kSmtpPort = 25;
+const QString kRunEndedText = QStringLiteral(" No other mail of this run was sent.");
+
+// The server could not be reached at all (nor securely): every other mail to it would fail the
+// same way.
+bool serverUnreachable(int status) {
+    using namespace platform::mail::smtp;
+    return status == kConnectFailed || status == kHostUnknown || status == kConnectTimedOut ||
+           status == kUntrustedServer;
+}
+
+// Sends one mail; a failure is told (beforeTelling runs first) and noted in the settings. A
+// server that cannot be reached is named with its port; inRun says that the run ends with it.
 template <typename BeforeTelling>
 int sendMail(const platform::mail::SmtpMail& mail, platform::mail::SmtpSession* session,
-             BeforeTelling beforeTelling) {
+             BeforeTelling beforeTelling, bool inRun = false) {
     QString failure;
     const int status = session ? session->send(mail, &failure)
                                : platform::mail::sendSmtpMail(mail, MailConnectionOptions(), &failure);
     if (status == platform::mail::smtp::kSent)
         return status;
     beforeTelling();
+    const QString runEnded = inRun && serverUnreachable(status) ? kRunEndedText : QString();
     if (status == platform::mail::smtp::kUntrustedServer)
-        tell(UntrustedServerText(mail.server, failure) + QStringLiteral("  Nothing was sent."));
+        tell(UntrustedServerText(mail.server, failure) + QStringLiteral("  Nothing was sent.") + runEnded);
+    else if (serverUnreachable(status))
+        tell(QStringLiteral("Error %1 has occurred.  ").arg(status) + SendStatusText(status) +
+             QStringLiteral(" (") + ServerAndPortText(mail.server, kSmtpPort) + QStringLiteral(")") +
+             runEnded);
     else
         tell(QStringLiteral("Error %1 has occurred.  ").arg(status) + SendStatusText(status));
     platform::sys::writeSetting(platform::sys::settingsApplication(), QStringLiteral("Settings"),
@@ -150,8 +172,9 @@ bool sendRow(SendMailPanel& window, Connection& cnn, platform::db::CommitBatch& 
     wait.CorvProgressBar1()->setMax(grid->rowCount());
     wait.CorvProgressBar1()->setValue(counter);
     wait.endStep();
-    const int status = sendMail({sender.server, sender.address, *recipient, sender.subject, body, attachment},
-                                &session, [&stamps] { stamps.commit(); });
+    const int status = sendMail(
+        {sender.server, sender.address, *recipient, sender.subject, body, attachment}, &session,
+        [&stamps] { stamps.commit(); }, true);
     if (status == platform::mail::smtp::kSent) {
         ++sent;
         stamps.begin();
@@ -159,24 +182,36 @@ bool sendRow(SendMailPanel& window, Connection& cnn, platform::db::CommitBatch& 
         if (window.dueDate().isValid())
             grid->setCellValue(row, SendMailPanel::kDueDate, dueDateText(window.dueDate()));
     }
-    // Cancel pressed while the mail was on its way ends the run with it.
-    return status != platform::mail::smtp::kCancelled;
+    // Cancel pressed while the mail was on its way ends the run with it, and so does a server
+    // that cannot be reached: it is told once, not once for every mail.
+    return status != platform::mail::smtp::kCancelled && !serverUnreachable(status);
 }
 
-// Rows ticked to send of which none goes with its file were most likely meant to carry it (a
-// new user file starts without): asks before mailing the bodies alone. True to go on.
+// A row ticked to send without its file was most likely meant to carry it (a new user file starts
+// without, and a mail is stamped sent all the same): asks before mailing any body alone, naming
+// the users (Enter answers No, which sends nothing). True to go on.
 bool mailWithoutFilesConfirmed(const SendMailPanel& window) {
     const platform::ui::EditGrid* grid = window.dtSendMail();
     int ticked = 0;
+    QStringList without;
     for (int row = 0; row < grid->rowCount(); ++row) {
         if (grid->cellValue(row, SendMailPanel::kSend).toInt() == 0)
             continue;
-        if (grid->cellValue(row, SendMailPanel::kMailFile).toInt() != 0)
-            return true;
         ++ticked;
+        if (grid->cellValue(row, SendMailPanel::kMailFile).toInt() == 0)
+            without << grid->cellText(row, SendMailPanel::kUser) + QStringLiteral(" (") +
+                           grid->cellText(row, SendMailPanel::kUserFilename) + u')';
     }
-    return ticked == 0 || askYesNo(kWithoutFilesText.arg(platform::ui::countOf(ticked, QStringLiteral("user"),
-                                                                               QStringLiteral("users"))));
+    if (without.isEmpty())
+        return true;
+    if (without.size() == ticked)
+        return askYesNo(kWithoutFilesText.arg(
+            platform::ui::countOf(ticked, QStringLiteral("user"), QStringLiteral("users"))));
+    QStringList named = without.mid(0, kRowsNamed);
+    if (without.size() > kRowsNamed)
+        named << QStringLiteral("and %1 more").arg(without.size() - kRowsNamed);
+    return askYesNo(
+        kSomeWithoutFilesText.arg(without.size()).arg(ticked).arg(named.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -254,7 +289,7 @@ void SendMailToAll(SendMailPanel& window) {
     if (!mailWithoutFilesConfirmed(window))
         return;
 
-    const core::RunGuard::Token running;
+    const core::RunGuard::Token running(QStringLiteral("Send Mail"));
     int sent = 0;
     core::frmWait& wait = core::frmWait::load();
     ShowMailWait(QString(), {wait.lblBudgetFileLabel(), wait.lblFileStatus()}, Progress::Shown);
@@ -306,7 +341,7 @@ void SendMailForCurrentRow(SendMailPanel& window) {
         tell(QStringLiteral("The email recipient name is missing."));
         return;
     }
-    const core::RunGuard::Token running;
+    const core::RunGuard::Token running(QStringLiteral("Send Mail (Compose)"));
     try {
         core::cDB2 query;
         query.SetConnection();

@@ -43,7 +43,7 @@ QStringList pickedMasterWorkbooks(const QString& budget) {
 bool BuildAllUserFiles(bool overwriteAll, bool valuesOnly) {
     if (core::RunGuard::refuseDuringRun(core::appTitle()))
         return false;
-    const core::RunGuard::Token running;
+    const core::RunGuard::Token running(QStringLiteral("the cut of the user files (Build All)"));
     try {
         const QString budget = core::gOptions ? core::gOptions->BudgetNameContext : QString();
         const workbooks::CutRunScope run; // one wait window and one look at the folders for every master

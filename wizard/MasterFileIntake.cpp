@@ -92,7 +92,8 @@ void AddMasterBudgetFiles() {
     const QString budget = core::ContextBudget();
     if (core::RunGuard::refuseDuringRun(core::appTitle()))
         return;
-    const core::RunGuard::Token running;
+    const core::RunGuard::Token running(
+        QStringLiteral("the adding of a master workbook to the budget '%1'").arg(budget));
     qint64 id = 0;
     try {
         const std::optional<QFileInfo> file = chooseWorkbook();

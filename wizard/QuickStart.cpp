@@ -208,7 +208,7 @@ void RunQuickStart(frmQSWizard& window) {
     // other) must not start inside this one.
     if (core::RunGuard::refuseDuringRun(core::appTitle()))
         return;
-    core::RunGuard::Token running;
+    core::RunGuard::Token running(QStringLiteral("QuickStart"));
     // The user may close the window while a step lets events through; the run then ends.
     QPointer<frmQSWizard> form(&window);
     try {

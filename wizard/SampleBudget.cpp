@@ -148,7 +148,7 @@ bool InstallSampleBudget() {
     // It removes and rewrites rows that a run may be working on.
     if (core::RunGuard::refuseDuringRun(core::appTitle()))
         return false;
-    core::RunGuard::Token running;
+    core::RunGuard::Token running(QStringLiteral("the installation of the sample budget"));
     core::gOptions->InstallSample = true;
     struct Finished {
         ~Finished() {

@@ -105,8 +105,8 @@ void frmWizard::cmdDelBudget_Click() {
         }
         if (isPlaceholder(name))
             return;
-        if (platform::ui::msgBox(kDeleteBudgetText, platform::ui::Buttons::YesNo, core::appTitle()) !=
-            platform::ui::Answer::Yes)
+        if (platform::ui::askKeeping(kDeleteBudgetText, platform::ui::Buttons::YesNo,
+                                     platform::ui::Answer::No, core::appTitle()) != platform::ui::Answer::Yes)
             return;
         if (core::gOptions->DatabaseMode == QStringLiteral("Network") &&
             (!wizardHooks().grantedBudgetContext || !wizardHooks().grantedBudgetContext(name)))

@@ -79,10 +79,23 @@ void ReportRefusedCell(int row, int column, const QString& masterText, const QSt
         core::gOptions->CancelOp = true;
 }
 
+QString HandEditsKeptText(const QStringList& labels, const QString& sheet, const QString& userFile) {
+    return (labels.size() == 1 ? kHandEditKeptText : kHandEditsKeptText)
+        .arg(labels.join(QStringLiteral(", ")), sheet, userFile);
+}
+
 void ReportCorruptedFormula(int row, int column, const QString& masterText, const QString& userText,
                             const QString& userFile, const QString& masterFile) {
-    ReportRefusedCell(row, column, masterText, userText, userFile, masterFile,
-                      kCorruptedFormulaText.arg(userFile, CellLabel(row, column)));
+    QString question = kCorruptedFormulaText.arg(userFile, CellLabel(row, column));
+    if (isFormula(masterText)) {
+        if (userText.isEmpty())
+            question += kFormulaEmptiedText.arg(masterText);
+        else if (!isFormula(userText))
+            question += kFormulaReplacedText.arg(masterText, userText);
+        else
+            question += kFormulaChangedText.arg(masterText, userText);
+    }
+    ReportRefusedCell(row, column, masterText, userText, userFile, masterFile, question);
 }
 
 bool AskAboutValuesOutsideBlock(const CellTexts& master, const CellTexts& user, const QString& userFile,

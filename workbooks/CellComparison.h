@@ -8,6 +8,7 @@
 #include "workbooks/CellTexts.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 #include <vector>
@@ -48,6 +49,12 @@ inline const QString kHandEditsKeptText = QStringLiteral(
     "The cells %1 of the sheet '%2' were changed in the master workbook during the review: the values "
     "of the user file '%3' were not written over them, and they stay as typed at later update runs too, "
     "until the user changes those cells again.");
+inline const QString kHandEditKeptText = QStringLiteral(
+    "The cell %1 of the sheet '%2' was changed in the master workbook during the review: the value "
+    "of the user file '%3' was not written over it, and it stays as typed at later update runs too, "
+    "until the user changes that cell again.");
+// The one of the two for the cells (labels).
+QString HandEditsKeptText(const QStringList& labels, const QString& sheet, const QString& userFile);
 
 // Cells the user changed that the master changed too since the user file was last cut or merged:
 // %1 the user file, %2 the sheet, %3 the cells, one kDecidedCellLine each (at most
@@ -73,6 +80,14 @@ inline const QString kMasterLinesMovedText = QStringLiteral(
 inline const QString kCorruptedFormulaText = QStringLiteral(
     "The User file [%1] has a corrupted formula at [%2]. \r\n Repair or replace this User File.  "
     "Do you want to continue updating?");
+// Said after it, with the cell's two texts: a value (or nothing) where the master has a formula,
+// and a formula other than the master's.
+inline const QString kFormulaReplacedText = QStringLiteral(
+    "\r\n The formula %1 of the master workbook was replaced by the value %2 in the User file.");
+inline const QString kFormulaEmptiedText =
+    QStringLiteral("\r\n The formula %1 of the master workbook was deleted in the User file.");
+inline const QString kFormulaChangedText =
+    QStringLiteral("\r\n The master workbook's formula is %1; the User file's is %2.");
 
 // The questions for the other cells of a user file that must not reach the master, each saying
 // what the cell holds: %1 the user file, %2 the cell; %3 the error code or the sheet.
@@ -120,6 +135,7 @@ void ReportRefusedCell(int row, int column, const QString& masterText, const QSt
                        const QString& userFile, const QString& masterFile, const QString& question);
 // The same for a formula of the master lost or replaced (texts of a cell beyond its table are ""),
 // asking kCorruptedFormulaText.
+// Asks kCorruptedFormulaText, followed by the cell's two texts when the master cell holds a formula.
 void ReportCorruptedFormula(int row, int column, const QString& masterText, const QString& userText,
                             const QString& userFile, const QString& masterFile);
 

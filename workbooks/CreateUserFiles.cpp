@@ -30,7 +30,9 @@
 #include "workbooks/WaitWindowSteps.h"
 #include "workbooks/WaitingAnswers.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QSet>
 #include <optional>
 
 namespace workbooks {
@@ -168,11 +170,12 @@ public:
 private:
     enum class Outcome { Cut, Skipped, Cancelled };
 
-    // Every message and question waits with the stamps written so far committed.
+    // Every message and question waits with the stamps written so far committed. A question
+    // that would replace user files names the answer that keeps them, which Enter gives.
     Answer ask(const QString& text, platform::ui::Buttons buttons,
-               platform::ui::Icon icon = platform::ui::Icon::None) {
+               platform::ui::Icon icon = platform::ui::Icon::None, Answer keeping = Answer::Ok) {
         stamps_.commit();
-        return platform::ui::msgBox(text, buttons, core::appTitle(), icon);
+        return platform::ui::askKeeping(text, buttons, keeping, core::appTitle(), icon);
     }
     void tell(const QString& text) { ask(text, platform::ui::Buttons::Ok); }
 
@@ -243,31 +246,34 @@ private:
         return target;
     }
 
-    // A user file the cut would replace whose answers are not merged yet: the file the row
-    // records is the one the cut replaces (WaitingAnswers.h).
-    static bool holdsWaitingAnswer(const Recordset& row, const Target& target) {
-        return target.exists && !row.isNull(row.fieldIndex(QStringLiteral("UF_Create_Date"))) &&
-               TextOf(row, QStringLiteral("UFNPath")) == target.path &&
-               HoldsWaitingAnswer(target.path, TextOf(row, QStringLiteral("UF_Modified_Date")));
+    // A user file the cut would replace that may hold answers: the file on disk is not the one a
+    // row of the budget records as cut or merged (WaitingAnswers.h). A file of another budget's
+    // row is never cut over, and so not asked about.
+    bool mayHoldAnswer(const Target& target) {
+        return target.exists && ReplacingLosesAnswer(query_.Cnn(), target.path, context()) &&
+               !OtherBudgetRecordingUserFile(query_.Cnn(), target.path, context());
     }
 
-    // Before anything is replaced: when user files to be cut hold answers not merged yet, asks
-    // whether to replace them, naming them. No keeps them (the others are cut), Cancel cuts
-    // nothing: false then. The rows are read again from the first afterwards.
+    // Before anything is replaced: when user files to be cut may hold answers not merged yet,
+    // asks whether to replace them, naming them. No (Enter) keeps them (the others are cut),
+    // Cancel cuts nothing: false then; Yes replaces them, each kept beside it first. The rows are
+    // read again from the first afterwards.
     bool askAboutWaitingAnswers(Recordset& sheets) {
         QStringList waiting;
         for (; !sheets.eof(); sheets.moveNext())
             if (const std::optional<Target> target = targetOf(sheets);
-                target && holdsWaitingAnswer(sheets, *target))
+                target && !waiting.contains(target->path) && mayHoldAnswer(*target))
                 waiting << target->path;
         withoutFolder_.clear();
         if (sheets.recordCount() > 0)
             sheets.moveFirst();
         if (waiting.isEmpty())
             return true;
-        const Answer answer = ask(kWaitingAnswersQuestion.arg(waiting.join(u'\n')),
-                                  platform::ui::Buttons::YesNoCancel, platform::ui::Icon::Exclamation);
+        const Answer answer =
+            ask(kWaitingAnswersQuestion.arg(waiting.join(u'\n')), platform::ui::Buttons::YesNoCancel,
+                platform::ui::Icon::Exclamation, Answer::No);
         keepWaiting_ = answer == Answer::No;
+        waiting_ = QSet<QString>(waiting.begin(), waiting.end());
         return answer != Answer::Cancel;
     }
 
@@ -283,16 +289,21 @@ private:
         }
         if (recordedByAnotherBudget(path))
             return Outcome::Skipped;
-        if (keepWaiting_ && holdsWaitingAnswer(row, *target))
+        const bool holdsAnswer = waiting_.contains(path);
+        if (keepWaiting_ && holdsAnswer)
             return Outcome::Skipped;
-        if (target->exists && !choice_.overwriteAll) {
+        // A file answered Yes at the question about answers is not asked about again.
+        if (target->exists && !choice_.overwriteAll && !holdsAnswer) {
             const Answer answer =
-                ask(kOverwriteText.arg(UserFileName(worksheet)), platform::ui::Buttons::YesNoCancel);
+                ask(kOverwriteText.arg(UserFileName(worksheet)), platform::ui::Buttons::YesNoCancel,
+                    platform::ui::Icon::None, Answer::No);
             if (answer == Answer::Cancel)
                 return Outcome::Cancelled;
             if (answer != Answer::Yes)
                 return Outcome::Skipped;
         }
+        if (holdsAnswer)
+            platform::sys::CopyFileReplacing(path, KeptAnswerCopyPath(path));
         if (target->exists && row.value(QStringLiteral("Corrupt_Error")).toBool())
             platform::sys::CopyFileReplacing(path, CorruptCopyPath(path));
 
@@ -321,6 +332,7 @@ private:
     int pathSize_ = 0;
     int cut_ = 0;
     bool keepWaiting_ = false;  // No to the question about answers not merged yet
+    QSet<QString> waiting_;     // the user files asked about at that question
     QStringList withoutFolder_; // chosen worksheets that name no folder
     // The stamps of the files cut from this master: one transaction on gDB2's connection
     // instead of one for each file.
@@ -361,13 +373,29 @@ QString UserFilePath(const QString& masterFolder, const QString& folder, const Q
     return JoinPath(JoinPath(masterFolder, folder), UserFileName(worksheet));
 }
 
-QString CorruptCopyPath(const QString& userFilePath) {
+namespace {
+// The file beside a user file whose name is the user file's stem followed by tail, with the user
+// file's extension (".../Sales.xlsx" and "old" -> ".../Salesold.xlsx").
+QString besideWith(const QString& userFilePath, const QString& tail) {
     const QFileInfo file(userFilePath);
     const QString suffix = file.suffix();
     const QString name = file.fileName();
     const QString stem = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
-    return JoinPath(file.path(),
-                    stem + QStringLiteral("old") + (suffix.isEmpty() ? QString() : u'.' + suffix));
+    return JoinPath(file.path(), stem + tail + (suffix.isEmpty() ? QString() : u'.' + suffix));
+}
+} // namespace
+
+QString CorruptCopyPath(const QString& userFilePath) {
+    return besideWith(userFilePath, QStringLiteral("old"));
+}
+
+QString KeptAnswerCopyPath(const QString& userFilePath) {
+    const QString tail =
+        QStringLiteral("old-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = besideWith(userFilePath, tail);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = besideWith(userFilePath, tail + u'-' + QString::number(n));
+    return path;
 }
 
 bool FindMasterToCut(core::QueryObject& query, const QString& masterFile, MasterToCut& master) {

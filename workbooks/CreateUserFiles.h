@@ -8,8 +8,11 @@
 // without a folder is cut to nothing, and the cut says so at its end.
 //
 // A user file written after the date its row records holds a user's answers that no run has
-// merged yet: before the cut replaces any such file, it asks (naming them) whether to replace
-// them, whatever its overwrite choice; No keeps them and cuts the others.
+// merged yet, and a file the records do not know (they were rebuilt or deleted since its cut)
+// may: before the cut replaces any such file, it looks at the file on disk and asks (naming them)
+// whether to replace them, whatever its overwrite choice. No (Enter) keeps them and cuts the
+// others; Yes keeps a copy of each beside it (KeptAnswerCopyPath) before it is replaced, so that
+// no answer is lost for good.
 //
 // The desktop program opens the master workbook read-only, with its stored passwords; the
 // add-in cuts from the master workbook open in the spreadsheet program. Either way the master
@@ -21,6 +24,7 @@
 // atomically.
 #pragma once
 
+#include "core/RunGuard.h"
 #include "platform/db/Recordset.h"
 #include "platform/sys/FileFacts.h"
 #include "workbooks/MasterFileRow.h"
@@ -55,10 +59,13 @@ inline const QString kPathTooLongText = QStringLiteral(
     "The user file '%1' cannot be made: its path is longer than the %2 characters that the budget "
     "records keep. Choose a shorter folder or worksheet name.");
 
-// Asked before a cut replaces user files whose answers are not merged yet (paths, one a line).
+// Asked before a cut replaces user files whose answers are not merged yet, or that the records
+// do not know (paths, one a line).
 inline const QString kWaitingAnswersQuestion = QStringLiteral(
-    "These user files hold answers that have not been merged into the master workbook yet:\n%1\n"
-    "Making them again replaces those answers. Do you want to replace them?\n"
+    "These user files hold answers that have not been merged into the master workbook yet, or are not "
+    "the files the budget records:\n%1\n"
+    "Making them again replaces them. Do you want to replace them? Yes keeps a copy of each beside it, "
+    "named <name>old-<date>-<time>.xlsx.\n"
     "No keeps them and makes the other user files.");
 // Told after a cut for the picked worksheets that name no folder.
 inline const QString kNoFolderText = QStringLiteral(
@@ -75,6 +82,10 @@ QString UserFilePath(const QString& masterFolder, const QString& folder, const Q
 // The copy kept of a user file marked corrupt: only the final extension changes
 // (".../Sales.xlsx" -> ".../Salesold.xlsx").
 QString CorruptCopyPath(const QString& userFilePath);
+// The copy kept of a user file whose answers a cut replaces: "<stem>old-<date>-<time>.<ext>"
+// beside it (".../Salesold-20250301-101500.xlsx"), with "-2", "-3", ... added when a copy of that
+// name is there already, so that no kept copy is ever written over.
+QString KeptAnswerCopyPath(const QString& userFilePath);
 
 // One run of cuts, for as long as it lives: the cuts made meanwhile (each master of the build of
 // all user files, or of a selection) show one wait window and share what they learn of the user
@@ -92,6 +103,7 @@ public:
     static platform::sys::FolderEntries& folderEntries();
 
 private:
+    core::RunGuard::Token running_{QStringLiteral("the cut of user files")};
     WaitWindowScope wait_;
     std::unique_ptr<platform::sys::FolderEntries> entries_; // when this scope began the run
 };

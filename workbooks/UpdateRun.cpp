@@ -306,7 +306,9 @@ private:
     // tested, and stays waiting until one of them is cut elsewhere.
     void reportShared(const QString& userFile, const QString& path) {
         const QString what = QStringLiteral("The user file '%1' is not merged: ").arg(path);
-        core::ShowErrorMessage(platform::db::DbError::kGeneral, what + kSharedUserFileText, core::appTitle());
+        // The program's own refusal, no error: a plain message.
+        platform::ui::msgBox(what + kSharedUserFileText, platform::ui::Buttons::Ok, core::appTitle(),
+                             platform::ui::Icon::Exclamation);
         core::LogUserFileError(userFile, master_.file, kSharedUserFileText, request_.budget,
                                platform::sys::GetFileModifiedText(path));
     }
@@ -459,7 +461,8 @@ std::vector<MasterFile> mastersOf(const UpdateRequest& request) {
 } // namespace
 
 qint16 UpdateMastersFromUserFiles(const UpdateRequest& request) {
-    const core::RunGuard::Token running;
+    const core::RunGuard::Token running(
+        QStringLiteral("the update run of the budget '%1'").arg(request.budget));
     core::gOptions->CancelOp = false;
     qint16 result = kRunDone;
     try {

@@ -4,6 +4,7 @@
 #include "core/MasterDatabaseTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlText.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QDateTime>
@@ -85,6 +86,14 @@ void RecordUserFileCut(platform::db::Connection& cnn, const QString& path, const
                 "INSERT OR REPLACE INTO UserFileCuts (UFNPath, Cut_ID, Cut_Date) VALUES (?, ?, ?)"),
             {path, cutId, QDateTime::currentDateTime()});
     });
+}
+
+std::optional<QDateTime> RecordedCutDate(platform::db::Connection& cnn, const QString& path) {
+    const QVariant date = onOwnTables(cnn, [&] {
+        return cnn.scalar(QStringLiteral("SELECT Cut_Date FROM UserFileCuts WHERE UFNPath = ?"), {path});
+    });
+    const QDateTime parsed = date.isNull() ? QDateTime() : platform::db::parseDateTime(date.toString());
+    return parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
 }
 
 UserFileStamp StampOfRow(platform::db::Connection& cnn, const QString& budget, const QString& masterFile,

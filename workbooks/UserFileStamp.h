@@ -6,6 +6,7 @@
 // (UserFileIdentity.h); the names are what it says about it.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -34,6 +35,9 @@ std::optional<UserFileStamp> ReadUserFileStamp(const platform::sheet::Workbook& 
 
 // Records the cut of the user file at path, replacing the cut recorded for it before.
 void RecordUserFileCut(platform::db::Connection& cnn, const QString& path, const QString& cutId);
+// When the last cut of the user file at path was recorded (just after the file was saved); none
+// when no cut is recorded for the path.
+std::optional<QDateTime> RecordedCutDate(platform::db::Connection& cnn, const QString& path);
 // The stamp that the user file of a worksheet row carries when it is that row's: the row's
 // budget, master workbook and sheet, and the cut recorded for its path.
 UserFileStamp StampOfRow(platform::db::Connection& cnn, const QString& budget, const QString& masterFile,

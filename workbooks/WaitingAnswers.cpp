@@ -5,12 +5,29 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/sys/FileFacts.h"
+#include "workbooks/UserFileStamp.h"
 
 namespace workbooks {
 
 bool HoldsWaitingAnswer(const QString& userFilePath, const QString& recordedModified) {
     const platform::sys::FindData found = platform::sys::GetFindData(userFilePath);
     return found.found && !found.isFolder && found.modified != platform::db::parseDateTime(recordedModified);
+}
+
+bool ReplacingLosesAnswer(platform::db::Connection& cnn, const QString& userFilePath, const QString& budget) {
+    const platform::sys::FindData found = platform::sys::GetFindData(userFilePath);
+    if (!found.found || found.isFolder)
+        return false;
+    for (platform::db::Recordset rows = platform::db::Recordset::open(
+             cnn,
+             QStringLiteral("SELECT UF_Modified_Date FROM Worksheets WHERE UFNPath = ? AND Budget_Name = ? "
+                            "COLLATE NOCASE_U AND UF_Create_Date IS NOT NULL"),
+             {userFilePath, budget});
+         !rows.eof(); rows.moveNext())
+        if (found.modified == platform::db::parseDateTime(rows.value(0).toString()))
+            return false;
+    const std::optional<QDateTime> cut = RecordedCutDate(cnn, userFilePath);
+    return !cut || found.modified > *cut;
 }
 
 QStringList UserFilesWithWaitingAnswers(platform::db::Connection& cnn, const QString& masterFile,

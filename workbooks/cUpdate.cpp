@@ -1,6 +1,7 @@
 // See cUpdate.h.
 #include "workbooks/cUpdate.h"
 
+#include "core/AppTitle.h"
 #include "core/ErrorMessage.h"
 #include "core/ErrorsTable.h"
 #include "core/cOptions.h"
@@ -21,6 +22,8 @@
 #include "workbooks/UserFileIdentity.h"
 #include "workbooks/UserFileStamp.h"
 #include "workbooks/WaitWindowSteps.h"
+
+#include <optional>
 
 namespace workbooks {
 
@@ -87,22 +90,33 @@ Worksheet& userSheetOf(const Workbook& book, const QString& worksheet, bool stam
 }
 
 // A user sheet used far beyond its master sheet is refused before its cells are read.
+// A user file that this program refuses to merge (no error of the program, nor of the file).
+struct Refusal {
+    QString reason;
+};
+
 void requireNearItsMaster(const Worksheet& sheet, CellRef last, CellRef masterLast) {
     if (last.row <= 2 * masterLast.row + kNearRows && last.col <= 2 * masterLast.col + kNearColumns)
         return;
-    throw SheetError(SheetError::Code::TooLarge,
-                     QStringLiteral("its sheet '%1' is used up to %2, far beyond the master sheet's %3; a "
-                                    "user file holds the cells of its master sheet, and nothing of this "
-                                    "one was read.")
-                         .arg(sheet.name(), platform::sheet::CellAddress::toA1(last),
-                              CellRange({1, 1}, masterLast).address(false, false)));
+    throw Refusal{QStringLiteral("its sheet '%1' is used up to %2, far beyond the master sheet's %3; a "
+                                 "user file holds the cells of its master sheet, and nothing of this "
+                                 "one was read.")
+                      .arg(sheet.name(), platform::sheet::CellAddress::toA1(last),
+                           CellRange({1, 1}, masterLast).address(false, false))};
 }
 
 // A user file that is not merged as a whole: named in its message, with its errors row written
-// once per version of the file.
-void refuseUserFile(const QString& path, qint64 number, const QString& reason, const QString& userFile,
-                    const QString& masterFile) {
-    core::ShowErrorMessage(number, kNotMergedText.arg(path) + reason);
+// once per version of the file. A file that cannot be read is told with its error's number; the
+// program's own refusals (a stamp of another worksheet row, a sheet used far beyond its master's)
+// are no errors, and are told as plain messages with the program's title (number none).
+void refuseUserFile(const QString& path, std::optional<qint64> number, const QString& reason,
+                    const QString& userFile, const QString& masterFile) {
+    const QString text = kNotMergedText.arg(path) + reason;
+    if (number)
+        core::ShowErrorMessage(*number, text);
+    else
+        platform::ui::msgBox(text, platform::ui::Buttons::Ok, core::appTitle(),
+                             platform::ui::Icon::Exclamation);
     core::LogUserFileError(userFile, masterFile, reason, context(), platform::sys::GetFileModifiedText(path));
 }
 
@@ -135,7 +149,7 @@ std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QStri
             IdentifyReturnedFile(ReadUserFileStamp(*book),
                                  StampOfRow(cnn, context(), masterFile, worksheet, path), lineage, userFile);
         if (identity.kind == ReturnedIdentity::Kind::Foreign) {
-            refuseUserFile(path, platform::db::DbError::kGeneral, identity.refusal + kForeignFileAdvice,
+            refuseUserFile(path, std::nullopt, identity.refusal + kForeignFileAdvice,
                            userFile, masterFile);
             return std::nullopt;
         }
@@ -157,6 +171,9 @@ std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QStri
                               });
         book->close();
         return table;
+    } catch (const Refusal& refusal) {
+        refuseUserFile(path, std::nullopt, refusal.reason, userFile, masterFile);
+        return std::nullopt;
     } catch (const SheetError& error) {
         refuseUserFile(path, error.number(), error.description(), userFile, masterFile);
         return std::nullopt;
@@ -391,8 +408,8 @@ void reportHandEdited(const ChangeList& edited, const Worksheet& sheet, const QS
         errors.back().syncError = true;
     }
     core::LogCellErrors(errors);
-    platform::ui::msgBox(kHandEditsKeptText.arg(labels.join(QStringLiteral(", ")), sheet.name(), userFile),
-                         platform::ui::Buttons::Ok, core::appTitle(), platform::ui::Icon::Exclamation);
+    platform::ui::msgBox(HandEditsKeptText(labels, sheet.name(), userFile), platform::ui::Buttons::Ok,
+                         core::appTitle(), platform::ui::Icon::Exclamation);
 }
 
 // A returned sheet whose rows or columns moved -- against its base, or without one against the
@@ -403,14 +420,14 @@ bool refuseMovedLines(const CellTexts& master, const UserTable& user, const Cell
                       const Worksheet& sheet, const QString& path, const QString& userFile,
                       const QString& masterFile) {
     if (const std::optional<MovedLines> moved = FindMovedLines(base ? *base : master, user.texts)) {
-        refuseUserFile(path, platform::db::DbError::kGeneral,
+        refuseUserFile(path, std::nullopt,
                        kMovedLinesText.arg(MovedLinesText(*moved), userFile), userFile, masterFile);
         return false;
     }
     if (!base)
         return true;
     if (const std::optional<MovedLines> moved = FindMovedLines(*base, master)) {
-        refuseUserFile(path, platform::db::DbError::kGeneral,
+        refuseUserFile(path, std::nullopt,
                        kMasterLinesMovedText.arg(sheet.name(), MovedLinesText(*moved), userFile), userFile,
                        masterFile);
         return false;

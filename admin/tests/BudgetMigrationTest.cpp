@@ -209,12 +209,13 @@ TEST_F(MigrationTest, AnOverwriteIsAskedAfterTheAuthorTestAndNoLeavesBothAsTheyW
         db.execute(QStringLiteral("DELETE FROM UserFileTablesData WHERE Budget_Name = 'Plan'"));
     }
     testsupport::ScopedScriptedUi ui;
-    ui->answerMessages({Answer::No});
+    ui->pressEnter(); // No: the question that would delete the budget there keeps it by default
     EXPECT_EQ(admin::MigrateToLocal(QStringLiteral("Plan"), MigrationMode::Copy, local()),
               MigrationEnd::Stop);
     EXPECT_EQ(ui->messageTexts(),
               QStringList{QStringLiteral(
                   "This budget exists and you are the Author.  Do you want to overwrite it?")});
+    EXPECT_EQ(ui->asked().front().defaultAnswer, Answer::No);
     Connection db = openLocal();
     EXPECT_EQ(count(db, QStringLiteral("UserFileTablesData"), QStringLiteral("Plan")), 0);
 }
@@ -284,7 +285,8 @@ TEST_F(MigrationTest, TheWindowListsBothDatabasesAndKeepsOneSelection) {
         const core::RunGuard::Token run;
         window->cmdToNet()->click();
     }
-    EXPECT_EQ(ui->messageTexts(), QStringList{core::RunGuard::kRefusedText});
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)});
     EXPECT_EQ(count(net, QStringLiteral("Budgets"), QStringLiteral("Plan")), 0);
 
     window->cmdToNet()->click();

@@ -347,7 +347,8 @@ TEST_F(ConfigureWindow, TheToolsWaitUntilARunHasEnded) {
         for (const QString& tool : tools)
             window_->findChild<QPushButton*>(tool)->click();
     }
-    EXPECT_EQ(ui->messageTexts(), QStringList(tools.size(), core::RunGuard::kRefusedText));
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList(tools.size(), core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)));
     EXPECT_TRUE(QFileInfo::exists(core::gCnn->OLumiCnnPath()));
     EXPECT_EQ(firstColumn("FolderNames"), QStringList{kPlaceholder});
 }

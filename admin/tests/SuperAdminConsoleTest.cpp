@@ -262,7 +262,9 @@ TEST_F(ConsoleTest, ChangeAndMoveAreRefusedDuringARun) {
         console->cmdChangePwd()->click();
         console->cmdLocation()->click();
     }
-    EXPECT_EQ(ui->messageTexts(), (QStringList{core::RunGuard::kRefusedText, core::RunGuard::kRefusedText}));
+    EXPECT_EQ(ui->messageTexts(),
+              (QStringList{core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun),
+                           core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)}));
     EXPECT_TRUE(script.shown().isEmpty());
     EXPECT_EQ(ui->asked().size(), 2u);
     EXPECT_TRUE(opens(netPath_, kDbPassword));

@@ -485,7 +485,8 @@ TEST_F(DatabaseUpkeepTest, CompactionAndRestoreAreRefusedWhileTheWaitWindowIsUp)
         core::CompactDatabase();
         core::RestoreDatabase();
         EXPECT_EQ(ui->messageTexts(),
-                  (QStringList{core::RunGuard::kRefusedText, core::RunGuard::kRefusedText}));
+                  (QStringList{core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun),
+                               core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)}));
         EXPECT_TRUE(platform::ui::LoadedWindows::isLoaded("frmDataTable")) << "nothing was closed";
         EXPECT_NE(core::gDB2, nullptr) << "nothing was released";
     }

@@ -266,7 +266,8 @@ TEST_F(ErrorsTableTest, ResetIsRefusedDuringARun) {
         core::RunGuard::Token run;
         core::ResetErrorsTable();
     }
-    EXPECT_EQ(ui->messageTexts(), QStringList{core::RunGuard::kRefusedText});
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)});
     EXPECT_EQ(errorCount(), 1);
     EXPECT_TRUE(platform::ui::LoadedWindows::isLoaded("frmDataTable"));
     delete explorer;

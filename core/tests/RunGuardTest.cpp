@@ -7,6 +7,7 @@
 #include "platform/db/Presence.h"
 #include "support/ScriptedUi.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -23,7 +24,7 @@ TEST(RunGuard, RefusesOnlyWhileATokenIsHeld) {
         inner.reset();
         EXPECT_TRUE(RunGuard::isRunning()) << "the outer run still holds its token";
         EXPECT_TRUE(RunGuard::refuseDuringRun());
-        ASSERT_EQ(ui->messageTexts(), QStringList{RunGuard::kRefusedText});
+        ASSERT_EQ(ui->messageTexts(), QStringList{RunGuard::refusalOf("Lumidesk", RunGuard::kUnnamedRun)});
         EXPECT_EQ(ui->asked().front().title, "Lumivane");
     }
     EXPECT_FALSE(RunGuard::isRunning());
@@ -43,7 +44,9 @@ TEST_F(RunGuardAcrossPrograms, ARunOfEitherProgramRefusesTheOther) {
     other->markRun(true);
     EXPECT_TRUE(RunGuard::isRunning());
     EXPECT_TRUE(RunGuard::refuseDuringRun());
-    EXPECT_EQ(ui->messageTexts(), QStringList{RunGuard::kRefusedText});
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{RunGuard::refusalOf("Another program on this database", RunGuard::kUnnamedRun)})
+        << "a program that left no note is named as such";
     other->markRun(false);
     EXPECT_FALSE(RunGuard::refuseDuringRun());
 
@@ -58,4 +61,34 @@ TEST_F(RunGuardAcrossPrograms, ARunOfEitherProgramRefusesTheOther) {
     other->markRun(true);
     other.reset(); // the other program ends
     EXPECT_FALSE(RunGuard::isRunning());
+}
+
+// The refusal says which program runs what: this program's outermost named run, else what the
+// other program on the database wrote beside it when it marked its run; this program's note
+// lasts as long as its run.
+TEST_F(RunGuardAcrossPrograms, TheRefusalNamesTheProgramAndItsRun) {
+    testsupport::ScopedScriptedUi ui;
+    const QString note = core::gCnn->LumiCnnPath() + QStringLiteral(".run");
+    {
+        RunGuard::Token run(QStringLiteral("the update run of the budget 'Plan'"));
+        RunGuard::Token window;
+        EXPECT_EQ(RunGuard::refusedText(),
+                  RunGuard::refusalOf("Lumidesk", QStringLiteral("the update run of the budget 'Plan'")));
+        QFile written(note);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(written.readAll()), "Lumidesk\tthe update run of the budget 'Plan'");
+    }
+    EXPECT_FALSE(QFile::exists(note)) << "the note goes with the run";
+
+    auto other = platform::db::PresenceHold::take(core::gCnn->LumiCnnPath());
+    other->markRun(true);
+    QFile written(note);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("Lumisheet\tSend Mail");
+    written.close();
+    EXPECT_TRUE(RunGuard::refuseDuringRun());
+    EXPECT_EQ(ui->messageTexts(), QStringList{RunGuard::refusalOf("Lumisheet", QStringLiteral("Send Mail"))});
+    other->markRun(false);
+    EXPECT_EQ(RunGuard::refusedText(), RunGuard::kRefusedText) << "an old note says nothing without a run";
+    QFile::remove(note);
 }

@@ -128,7 +128,9 @@ bool chooseBudget(Connection& cnn, const QString& WBName, const QString& WBPath,
         if (const std::optional<QString> found = existingBudget(cnn, name)) {
             budget = *found;
             if (const std::optional<qint64> row = trackedElsewhere(cnn, WBName, budget)) {
-                if (ask(kTrackQuestion, Buttons::YesNo) != Answer::Yes)
+                // Yes moves the budget's record of the workbook to this file: Enter keeps it.
+                if (platform::ui::askKeeping(kTrackQuestion, Buttons::YesNo, Answer::No, core::appTitle()) !=
+                    Answer::Yes)
                     continue;
                 cnn.execute(QStringLiteral(
                                 "UPDATE MasterFiles SET Path = ?, Process_Date = ? WHERE ID_MasterFiles = ?"),

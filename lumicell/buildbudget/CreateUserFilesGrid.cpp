@@ -6,6 +6,7 @@
 #include "core/AppTitle.h"
 #include "core/ErrorMessage.h"
 #include "core/NameCompletion.h"
+#include "core/RunGuard.h"
 #include "core/cDB2.h"
 #include "corvakit/CorvHotLink.h"
 #include "lumicell/AddIn.h"
@@ -188,8 +189,14 @@ void LoadCreateUserFilesGrid(frmBuild& dialog) {
 }
 
 void SaveCreateUserFilesCell(frmBuild& dialog, int row, int col) {
+    platform::ui::EditGrid& grid = *dialog.dtCUF();
+    // The worksheet rows and the register are what a run works on: an edit refused during one
+    // shows the value stored.
+    if (core::RunGuard::refuseDuringRun()) {
+        grid.setCellValue(row, col, grid.beforeEditValue());
+        return;
+    }
     try {
-        platform::ui::EditGrid& grid = *dialog.dtCUF();
         if (grid.cellText(row, frmBuild::kCufSheet).isEmpty()) {
             grid.removeRow(row); // a row whose name was cleared leaves the grid
         } else {

@@ -155,9 +155,9 @@ void ResyncWorksheetRecords(const platform::sheet::Workbook& book) {
         const QStringList waiting =
             workbooks::UserFilesWithWaitingAnswers(cnn, options.MasterFilename, options.BudgetNameContext);
         if (!waiting.isEmpty() &&
-            platform::ui::msgBox(kClearWaitingAnswersQuestion.arg(waiting.join(u'\n')),
-                                 platform::ui::Buttons::YesNo, core::appTitle(),
-                                 platform::ui::Icon::Exclamation) != platform::ui::Answer::Yes)
+            platform::ui::askKeeping(kClearWaitingAnswersQuestion.arg(waiting.join(u'\n')),
+                                     platform::ui::Buttons::YesNo, platform::ui::Answer::No, core::appTitle(),
+                                     platform::ui::Icon::Exclamation) != platform::ui::Answer::Yes)
             return;
         const workbooks::WaitWindowScope wait;
         workbooks::ShowWaitStep(options.MasterFilename, QString(), QString(), kWritingText, 0, 0);

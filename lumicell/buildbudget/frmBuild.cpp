@@ -389,7 +389,9 @@ void frmBuild::SSTab1_Click(int tab) {
         if (BuildTabPage* shown = pages_.value(tab))
             shown->pageShown();
         if (tab == kAssignUserFiles) {
-            wizard::SyncUserFileTable();
+            // The register is brought in step with the worksheet rows, but not under a run.
+            if (!core::RunGuard::isRunning())
+                wizard::SyncUserFileTable();
             LoadUserFileAssignGrid(*dtUFAssign_);
         }
     });
@@ -475,6 +477,12 @@ void frmBuild::optData_Click() {
 }
 
 void frmBuild::chkAllCUF_Click() {
+    // Picking every sheet writes the worksheet rows a run works on: refused during one, with the
+    // box put back.
+    if (optData_->isChecked() && core::RunGuard::refuseDuringRun()) {
+        chkAllCUF_->setChecked(!chkAllCUF_->isChecked());
+        return;
+    }
     RunDialogHandler([this] {
         const int ticked = chkAllCUF_->isChecked() ? 1 : 0;
         for (int row = 0; row < dtCUF_->rowCount(); ++row)

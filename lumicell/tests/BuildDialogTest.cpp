@@ -194,12 +194,17 @@ TEST_F(BuildDialogTest, TheBuilderAsksBeforeItOverwritesAndRefusesAnotherWorkboo
     QFile existing(workFolder_ + "/North/Sales.xlsx");
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.close();
+    // The file is none the records know of: the cut asks about it as about answers not merged.
     ui_->answerMessages({Answer::Cancel});
     EXPECT_EQ(lumicell::CreateUserFilesXL(*dialog, "Budget.xlsx", false, false, false),
               lumicell::kBuildCancelled);
-    EXPECT_EQ(ui_->messageTexts(),
-              QStringList{"The template (file) 'Sales.xlsx' already exists. Do you want to overwrite it?"});
+    ASSERT_EQ(ui_->messageTexts().size(), 1);
+    EXPECT_TRUE(ui_->messageTexts().front().startsWith("These user files hold answers that have not been "
+                                                       "merged into the master workbook yet, or are not the "
+                                                       "files the budget records:\n" +
+                                                       workFolder_ + "/North/Sales.xlsx\n"));
     EXPECT_EQ(ui_->asked()[0].buttons, platform::ui::Buttons::YesNoCancel);
+    EXPECT_EQ(ui_->asked()[0].defaultAnswer, Answer::No);
     EXPECT_FALSE(options().OKCUFClicked);
 
     ui_->clear();

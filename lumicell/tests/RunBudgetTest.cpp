@@ -122,9 +122,13 @@ TEST_F(RunBudgetTest, ACorruptedFormulaIsLoggedAndAskedAndNothingIsWritten) {
     lumicell::frmRun& form = openDialog();
     ui_->answerMessages({Answer::Yes});
     update(form, workbooks::kAcceptChanges);
-    ASSERT_EQ(ui_->messageTexts(),
-              QStringList{"The User file [Sales.xlsx] has a corrupted formula at [D4]. \r\n"
-                          " Repair or replace this User File.  Do you want to continue updating?"});
+    ASSERT_EQ(
+        ui_->messageTexts(),
+        QStringList{"The User file [Sales.xlsx] has a corrupted formula at [D4]. \r\n"
+                    " Repair or replace this User File.  Do you want to continue updating?\r\n"
+                    " The formula =SUM(D1:D3) of the master workbook was replaced by the value 5 in the User "
+                    "file."})
+        << ui_->messageTexts().join('|').toStdString();
     EXPECT_EQ(ui_->asked()[0].title, u"LumivaneXL");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Errors WHERE Corrupt_Error = 1 AND A1Style = 'D4' AND "
                      "UF_name = 'Sales.xlsx'")
@@ -319,8 +323,8 @@ TEST_F(RunBudgetTest, TheFileTabsViews) {
     lumicell::frmRun& form = openDialog();
     lumicell::gOptions()->AppPath = addIn;
     platform::ui::DataGrid& grid = *form.dtTopDown();
-    EXPECT_EQ(rowsOf(grid), (QStringList{"<Dummy record>||", "Budget.xlsx|" + masters_ + "|Plan"}))
-        << "the view chosen at load: every row of the table, its placeholder too";
+    EXPECT_EQ(rowsOf(grid), QStringList{"Budget.xlsx|" + masters_ + "|Plan"})
+        << "the view chosen at load: every workbook of the table, its placeholder row left out";
 
     ui_->clear();
     form.cbxViews()->setText(QStringLiteral("Templates"));
@@ -346,11 +350,9 @@ TEST_F(RunBudgetTest, TheFileTabsViews) {
     // A double click in the first column of a workbook row opens it in the program.
     form.cbxViews()->setText(QStringLiteral("Workbooks"));
     app_.add();
-    form.dtTopDown_DblClick(1, 1);
+    form.dtTopDown_DblClick(0, 1);
     EXPECT_NE(app_.activeWorkbook(), master()) << "other columns open nothing";
     form.dtTopDown_DblClick(0, 0);
-    EXPECT_NE(app_.activeWorkbook(), master()) << "the placeholder row has no workbook";
-    form.dtTopDown_DblClick(1, 0);
     EXPECT_EQ(app_.activeWorkbook(), master());
 }
 

@@ -144,8 +144,11 @@ TEST_F(SinkTest, ACutFromAProtectedMasterOpenHereLeavesItProtectedAndUnchanged) 
     QSignalSpy activations(&app_, &platform::sheet::Application::workbookActivate);
     const int open = app_.workbookCount();
     ASSERT_TRUE(ui_->asked().empty()) << ui_->messageTexts().join('|').toStdString();
+    // The earlier file is none the records know of: the cut asks, and Yes keeps it beside it.
+    ui_->answerMessages({platform::ui::Answer::Yes});
     EXPECT_EQ(lumicell::CreateUserFilesXL(*dialog, "Budget.xlsx", true, false, false), lumicell::kBuildDone);
-    EXPECT_TRUE(ui_->asked().empty()) << ui_->messageTexts().join('|').toStdString();
+    ASSERT_EQ(ui_->messageTexts().size(), 1);
+    EXPECT_TRUE(ui_->messageTexts().front().contains(workFolder_ + "/South/Costs.xlsx"));
     EXPECT_EQ(activations.count(), 0) << "the cut's workbooks are not the user's";
     EXPECT_EQ(app_.workbookCount(), open);
     EXPECT_TRUE(app_.screenUpdating());

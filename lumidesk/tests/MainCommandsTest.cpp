@@ -189,7 +189,8 @@ TEST_F(MainCommands, TheCleanCommandsAreRefusedDuringARun) {
     testsupport::ScopedScriptedUi ui;
     main_->mnuClrUsersData_Click();
     main_->mnuDelAllDataTables_Click();
-    EXPECT_EQ(ui->messageTexts(), QStringList(2, core::RunGuard::kRefusedText));
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList(2, core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)));
     EXPECT_EQ(rows("UsersData"), (QStringList{kPlaceholder, QStringLiteral("Ann")})) << "nothing was touched";
 }
 
@@ -287,7 +288,8 @@ TEST_F(MainCommands, UpdateWorkbooksTakesTheExplorersModeAndIsRefusedInsideARun)
         core::RunGuard::Token running;
         main_->tbToolBar_ButtonClick(QStringLiteral("UpdateMF"));
         main_->mnuUpdateSystem_Click();
-        EXPECT_EQ(ui->messageTexts(), QStringList(2, core::RunGuard::kRefusedText));
+        EXPECT_EQ(ui->messageTexts(),
+                  QStringList(2, core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)));
         EXPECT_FALSE(platform::ui::LoadedWindows::isLoaded(QStringLiteral("frmDataTable")));
     }
     ui->clear();
@@ -378,7 +380,9 @@ TEST_F(MainCommands, CheckUserActivityRunsTheCheckAndShowsTheStatusGrid) {
     {
         core::RunGuard::Token run;
         main_->mnuCheckUserActivity_Click();
-        EXPECT_EQ(ui->messageTexts(), QStringList{core::RunGuard::kRefusedText}) << "no check inside a run";
+        EXPECT_EQ(ui->messageTexts(),
+                  QStringList{core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)})
+            << "no check inside a run";
     }
     ui->clear();
     main_->mnuCheckUserActivity_Click();

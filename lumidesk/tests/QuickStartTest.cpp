@@ -359,8 +359,8 @@ TEST_F(QuickStart, ASecondStartInsideTheRunIsRefused) {
     ui->answerMessages({Answer::Ok, Answer::No});
     form.cmdStart()->click();
     EXPECT_EQ(inner, 1) << "the second Start did not reach the budget record";
-    EXPECT_EQ(ui->messageTexts(),
-              (QStringList{core::RunGuard::kRefusedText, wizard::kAddressImportQuestion}));
+    EXPECT_EQ(ui->messageTexts(), (QStringList{core::RunGuard::refusalOf("Lumidesk", "QuickStart"),
+                                               wizard::kAddressImportQuestion}));
     EXPECT_EQ(listState(*form.lbxWorkbooks()), QStringList{"a.xlsx+Done"});
     EXPECT_FALSE(core::RunGuard::isRunning());
 }

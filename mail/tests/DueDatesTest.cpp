@@ -101,7 +101,13 @@ TEST_F(DueDates, ResetClearsTheContextBudgetsMailStatusOnly) {
             {QDate(2030, 1, 1), QDateTime::currentDateTime()});
     window_->panel()->setDueDate(QDate(2030, 1, 1));
     core::frmWait::unload();
+    ui().clear();
+    ui().answerMessages({platform::ui::Answer::Yes}); // the lockouts are lifted too
     mail::ResetMailStatus();
+    ASSERT_EQ(ui().asked().size(), 1u);
+    EXPECT_TRUE(ui().asked().front().text.contains(u"These user files are locked out of updates: "))
+        << ui().asked().front().text.toStdString();
+    EXPECT_EQ(ui().asked().front().defaultAnswer, platform::ui::Answer::No);
     for (qint64 id : {a_, b_}) {
         for (const char* column : {"Due_Date", "Email_Sent"})
             EXPECT_TRUE(userFileValue(id, QString::fromLatin1(column)).isNull()) << column;
@@ -121,7 +127,7 @@ TEST_F(DueDates, ResetRefusesWithoutContextAndDuringARun) {
     } cases[] = {
         {QString(), false, QStringLiteral("Set the Budget Context.")},
         {QStringLiteral("NOTHING"), false, QStringLiteral("Set the Budget Context.")},
-        {QStringLiteral("Sales"), true, core::RunGuard::kRefusedText},
+        {QStringLiteral("Sales"), true, core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)},
         {QStringLiteral("Nobody's budget"), false, QStringLiteral("There are no records to process.")},
     };
     for (const auto& c : cases) {

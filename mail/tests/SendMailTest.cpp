@@ -68,6 +68,7 @@ TEST_F(SendMail, EveryFailureIsShownWithItsStatusText) {
     ASSERT_TRUE(rejectMail.started() && rejectRcpt.started() && rejectData.started());
     const QString file = testsupport::freshDir() + QStringLiteral("/a.xlsx");
     QFile(file).open(QIODevice::WriteOnly);
+    const int unused = testsupport::unusedPort();
     const struct {
         const char* what;
         QString server;
@@ -88,10 +89,13 @@ TEST_F(SendMail, EveryFailureIsShownWithItsStatusText) {
          QStringLiteral(
              "Error 4 has occurred.  An error has occurred due to a problem with the message body or "
              "attachments.")},
-        {"nothing listens", QStringLiteral("127.0.0.1:%1").arg(testsupport::unusedPort()), QString(),
-         QStringLiteral("Error 9 has occurred.  There was an error connecting to the SMTP mail server.")},
+        // A server that cannot be reached is named with its port.
+        {"nothing listens", QStringLiteral("127.0.0.1:%1").arg(unused), QString(),
+         QStringLiteral("Error 9 has occurred.  There was an error connecting to the SMTP mail server. "
+                        "(127.0.0.1, port %1)")
+             .arg(unused)},
         {"unknown host", QStringLiteral("no-such-host.invalid"), QString(),
-         QStringLiteral("Error 17 has occurred.  Could not resolve host.")},
+         QStringLiteral("Error 17 has occurred.  Could not resolve host. (no-such-host.invalid, port 25)")},
         {"missing attachment", rejectMail.address(), file + QStringLiteral(".gone"),
          QStringLiteral(
              "Error 10 has occurred.  There was an error opening a file. If you have specified file "
@@ -168,8 +172,9 @@ TEST_F(SendMail, SendAllMailsTheContextBudgetsTickedRowsAndStampsOnlyWhatWentOut
 }
 
 // Rows ticked to send of which none goes with its file: the run asks first; No mails nothing,
-// Yes mails the bodies alone. With one row going with its file nothing is asked. The status
-// line counts the mails that went out.
+// Yes mails the bodies alone. With one row going with its file and one without, it asks naming
+// the user without; with every row going with its file nothing is asked. The status line counts
+// the mails that went out.
 TEST_F(SendMail, TickedRowsWithoutTheirFilesAreAskedAboutFirst) {
     SmtpServer server;
     ASSERT_TRUE(server.started());
@@ -203,6 +208,18 @@ TEST_F(SendMail, TickedRowsWithoutTheirFilesAreAskedAboutFirst) {
 
     ui().clear();
     window.panel()->dtSendMail()->editCell(0, mail::SendMailPanel::kMailFile, 1);
+    ui().pressEnter();
+    window.cmdSendMail()->click();
+    EXPECT_EQ(
+        QStringList{QStringLiteral("Mail File is not ticked on 1 of the 2 rows ticked to send, so these "
+                                   "users will be mailed without their user file: Bob (B.xlsx). Send "
+                                   "anyway?")},
+        ui().messageTexts());
+    EXPECT_EQ(ui().asked().front().defaultAnswer, platform::ui::Answer::No);
+    EXPECT_EQ(2, server.messages().size()) << "nothing more was sent";
+
+    ui().clear();
+    window.panel()->dtSendMail()->editCell(1, mail::SendMailPanel::kMailFile, 1);
     window.cmdSendMail()->click();
     EXPECT_TRUE(ui().asked().empty()) << ui().messageTexts().join(u'\n').toStdString();
     received = server.messages();
@@ -303,10 +320,11 @@ TEST_F(SendMail, RefusedWithoutContextOrSenderAndWhileAnotherRunIsUnderWay) {
     }
     core::gOptions->BudgetNameContext = QStringLiteral("nothing");
     window.cmdSendMail()->click();
-    EXPECT_EQ(
-        (QStringList{QStringLiteral("Select an admin as the 'From' sender."), core::RunGuard::kRefusedText,
-                     core::RunGuard::kRefusedText, QStringLiteral("Set the Budget Context.")}),
-        ui().messageTexts());
+    EXPECT_EQ((QStringList{QStringLiteral("Select an admin as the 'From' sender."),
+                           core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun),
+                           core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun),
+                           QStringLiteral("Set the Budget Context.")}),
+              ui().messageTexts());
     EXPECT_TRUE(server.messages().isEmpty());
 }
 

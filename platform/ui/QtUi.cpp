@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -16,23 +17,31 @@ namespace {
 
 using Pair = std::pair<QMessageBox::StandardButton, Answer>;
 
-std::vector<Pair> buttonsOf(Buttons buttons) {
-    using B = QMessageBox;
-    switch (buttons) {
-    case Buttons::Ok:
-        return {{B::Ok, Answer::Ok}};
-    case Buttons::OkCancel:
-        return {{B::Ok, Answer::Ok}, {B::Cancel, Answer::Cancel}};
-    case Buttons::AbortRetryIgnore:
-        return {{B::Abort, Answer::Abort}, {B::Retry, Answer::Retry}, {B::Ignore, Answer::Ignore}};
-    case Buttons::YesNoCancel:
-        return {{B::Yes, Answer::Yes}, {B::No, Answer::No}, {B::Cancel, Answer::Cancel}};
-    case Buttons::YesNo:
-        return {{B::Yes, Answer::Yes}, {B::No, Answer::No}};
-    case Buttons::RetryCancel:
-        return {{B::Retry, Answer::Retry}, {B::Cancel, Answer::Cancel}};
+QMessageBox::StandardButton standardButtonOf(Answer answer) {
+    switch (answer) {
+    case Answer::Ok:
+        return QMessageBox::Ok;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Answer::Abort:
+        return QMessageBox::Abort;
+    case Answer::Retry:
+        return QMessageBox::Retry;
+    case Answer::Ignore:
+        return QMessageBox::Ignore;
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
     }
-    return {{B::Ok, Answer::Ok}};
+    return QMessageBox::Ok;
+}
+
+std::vector<Pair> buttonsOf(Buttons buttons) {
+    std::vector<Pair> pairs;
+    for (const Answer answer : answersOf(buttons))
+        pairs.emplace_back(standardButtonOf(answer), answer);
+    return pairs;
 }
 
 QMessageBox::Icon iconOf(Icon icon) {
@@ -107,8 +116,7 @@ Answer QtUi::message(const Message& message) {
     for (const auto& [button, answer] : pairs)
         all |= button;
     box.setStandardButtons(all);
-    const int def = std::clamp(message.defaultButton, 1, static_cast<int>(pairs.size())) - 1;
-    box.setDefaultButton(pairs[def].first);
+    box.setDefaultButton(standardButtonOf(defaultAnswer(message)));
     // The close box answers Cancel where Cancel is offered, else the only button there is.
     const auto escape =
         std::find_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.second == Answer::Cancel; });

@@ -3,6 +3,8 @@
 
 #include "platform/ui/QtUi.h"
 
+#include <algorithm>
+
 namespace platform::ui {
 
 namespace {
@@ -25,24 +27,44 @@ std::unique_ptr<Ui> installUi(std::unique_ptr<Ui> service) {
     return previous;
 }
 
-Answer firstAnswer(Buttons buttons) {
+std::vector<Answer> answersOf(Buttons buttons) {
     switch (buttons) {
     case Buttons::Ok:
+        return {Answer::Ok};
     case Buttons::OkCancel:
-        return Answer::Ok;
+        return {Answer::Ok, Answer::Cancel};
     case Buttons::AbortRetryIgnore:
-        return Answer::Abort;
+        return {Answer::Abort, Answer::Retry, Answer::Ignore};
     case Buttons::YesNoCancel:
+        return {Answer::Yes, Answer::No, Answer::Cancel};
     case Buttons::YesNo:
-        return Answer::Yes;
+        return {Answer::Yes, Answer::No};
     case Buttons::RetryCancel:
-        return Answer::Retry;
+        return {Answer::Retry, Answer::Cancel};
     }
-    return Answer::Ok;
+    return {Answer::Ok};
+}
+
+Answer firstAnswer(Buttons buttons) {
+    return answersOf(buttons).front();
+}
+
+Answer defaultAnswer(const Message& message) {
+    const std::vector<Answer> answers = answersOf(message.buttons);
+    const int button = std::clamp(message.defaultButton, 1, static_cast<int>(answers.size()));
+    return answers[std::size_t(button - 1)];
 }
 
 Answer msgBox(const QString& text, Buttons buttons, const QString& title, Icon icon) {
     return ui().message(Message{text, title, buttons, icon});
+}
+
+Answer askKeeping(const QString& text, Buttons buttons, Answer keeping, const QString& title, Icon icon) {
+    Message message{text, title, buttons, icon};
+    const std::vector<Answer> answers = answersOf(buttons);
+    const auto found = std::find(answers.begin(), answers.end(), keeping);
+    message.defaultButton = found == answers.end() ? 1 : static_cast<int>(found - answers.begin()) + 1;
+    return ui().message(message);
 }
 
 } // namespace platform::ui

@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform::ui {
 
@@ -21,7 +22,8 @@ struct Message {
     QString title;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
-    int defaultButton = 1; // 1 = first button, 2 = second, 3 = third
+    // The button Enter presses: 1 = first button, 2 = second, 3 = third.
+    int defaultButton = 1;
     // The text is shown as it stands, never read as rich text (texts that come from outside:
     // mail fields, file names); a long one scrolls in a box of bounded size.
     bool plainText = false;
@@ -63,11 +65,23 @@ Ui& ui();
 // Installs a service and returns the one it replaces (null when the default was in use).
 std::unique_ptr<Ui> installUi(std::unique_ptr<Ui> service);
 
-// The answer of a box's first button (what pressing Enter on a box with the default default gives).
+// The answers of a box's buttons, in the order the box shows them.
+std::vector<Answer> answersOf(Buttons buttons);
+
+// The answer of a box's first button.
 Answer firstAnswer(Buttons buttons);
 
-// Shorthand for the common case.
+// The answer of the button Enter presses on the box: its default button.
+Answer defaultAnswer(const Message& message);
+
+// Shorthand for the common case: Enter presses the first button.
 Answer msgBox(const QString& text, Buttons buttons = Buttons::Ok, const QString& title = {},
               Icon icon = Icon::None);
+
+// A question whose Yes (or OK) deletes, replaces, clears or sends something: Enter presses the
+// button of `keeping`, the answer that leaves everything as it is, so that no answer of a user
+// is lost, and nothing goes out, by a key pressed in passing.
+Answer askKeeping(const QString& text, Buttons buttons, Answer keeping, const QString& title = {},
+                  Icon icon = Icon::None);
 
 } // namespace platform::ui

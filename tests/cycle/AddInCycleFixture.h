@@ -28,9 +28,10 @@ inline const QString kNewWorkbookQuestion = QStringLiteral(
 // Tabs of the Build Budget dialog.
 inline constexpr int kCreateUserFilesTab = 2;
 inline constexpr int kAssignUserFilesTab = 3;
-// The refusal of a command while a run works.
-inline const QString kRefusedDuringRun =
-    QStringLiteral("Wait until the running operation has finished or has been cancelled.");
+// The refusal of a command while the add-in's update run works, in either program.
+inline const QString kRefusedDuringRun = QStringLiteral(
+    "Lumisheet is running the update run of the budget 'Plan'. Wait until the running operation has "
+    "finished or has been cancelled.");
 
 class AddInCycleFixture : public CycleFixture {
 protected:

@@ -62,6 +62,7 @@ TEST_F(AddInCycleTest, MailedCollectedAndMergedIntoTheMasterOpenInLumisheet) {
     showTab(form, 2, QStringLiteral("addin-run-status-before"));
     control<QLineEdit>(form, "tbxPassword").setText(testsupport::Pop3Server::kPassword);
     ui().clear();
+    ui().answerMessages({platform::ui::Answer::Yes}); // download now
     control<QPushButton>(form, "cmdOK").click();
     EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "1|0|newer");
     EXPECT_EQ(state(QStringLiteral("Costs.xlsx")), "1|0|newer");
@@ -109,6 +110,7 @@ TEST_F(AddInCycleTest, MailedCollectedAndMergedIntoTheMasterOpenInLumisheet) {
     EXPECT_TRUE(control<QLineEdit>(form, "tbxPassword").text().isEmpty()) << "not saved: emptied after use";
     control<QLineEdit>(form, "tbxPassword").setText(testsupport::Pop3Server::kPassword);
     ui().clear();
+    ui().answerMessages({platform::ui::Answer::Yes}); // download now
     control<QPushButton>(form, "cmdOK").click();
     EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "1|0|newer")
         << ui().messageTexts().join(u'|').toStdString();

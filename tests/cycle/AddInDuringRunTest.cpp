@@ -19,9 +19,9 @@ const QString kHeldSaveAsText =
     QStringLiteral("The workbook 'Plan.xlsx' cannot be saved under another name while an operation works on "
                    "it. Save it under another name when the operation has ended.");
 const QString kSalesB2KeptText = QStringLiteral(
-    "The cells B2 of the sheet 'Sales' were changed in the master workbook during the review: the values "
-    "of the user file 'Sales.xlsx' were not written over them, and they stay as typed at later update runs "
-    "too, until the user changes those cells again.");
+    "The cell B2 of the sheet 'Sales' was changed in the master workbook during the review: the value "
+    "of the user file 'Sales.xlsx' was not written over it, and it stays as typed at later update runs "
+    "too, until the user changes that cell again.");
 
 class AddInDuringRunTest : public AddInCycleFixture {
 protected:

@@ -51,11 +51,13 @@ TEST_F(AddInRecutTest, MakeAsksBeforeReplacingAnswersNotMergedAndNoKeepsThem) {
     ui().clear();
     ui().answerMessages({Answer::No});
     control<QPushButton>(build, "cmdOK").click(); // Make
-    EXPECT_EQ(ui().messageTexts(),
-              QStringList{waitingQuestion(
-                  "These user files hold answers that have not been merged into the master workbook yet:\n",
-                  "\nMaking them again replaces those answers. Do you want to replace them?\n"
-                  "No keeps them and makes the other user files.")});
+    EXPECT_EQ(
+        ui().messageTexts(),
+        QStringList{waitingQuestion(
+            "These user files hold answers that have not been merged into the master workbook yet, or are "
+            "not the files the budget records:\n",
+            "\nMaking them again replaces them. Do you want to replace them? Yes keeps a copy of each beside "
+            "it, named <name>old-<date>-<time>.xlsx.\nNo keeps them and makes the other user files.")});
     EXPECT_EQ(readAll(userFilePath("North", "Sales")), answered) << "Ann's answer is kept";
     EXPECT_NE(scalar("SELECT UF_Modified_Date FROM Worksheets WHERE Worksheet_Name = 'Costs'").toString(),
               costsCut)

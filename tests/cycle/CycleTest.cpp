@@ -19,10 +19,11 @@ const CycleUser kAnn{QStringLiteral("Ann"), QStringLiteral("ann@example.org")};
 const CycleUser kBob{QStringLiteral("Bob"), QStringLiteral("bob@example.org")};
 const CycleUser kCy{QStringLiteral("Cy"), QStringLiteral("cy@example.org")};
 
-const QString kCorruptQuestion =
-    QStringLiteral("The User file [Costs.xlsx] has a corrupted formula at [D2]. \r\n"
-                   " Repair or replace this User File.  Do you want to continue "
-                   "updating?");
+const QString kCorruptQuestion = QStringLiteral(
+    "The User file [Costs.xlsx] has a corrupted formula at [D2]. \r\n"
+    " Repair or replace this User File.  Do you want to continue "
+    "updating?\r\n The formula =B2+C2 of the master workbook was replaced by the value 999 in the "
+    "User file.");
 
 class BudgetCycle : public CycleFixture {
 protected:

@@ -9,7 +9,11 @@ using platform::ui::Answer;
 using platform::ui::Buttons;
 
 void ScriptedUi::answerMessages(std::initializer_list<Answer> answers) {
-    messageAnswers_.insert(messageAnswers_.end(), answers);
+    messageAnswers_.insert(messageAnswers_.end(), answers.begin(), answers.end());
+}
+
+void ScriptedUi::pressEnter(int times) {
+    messageAnswers_.insert(messageAnswers_.end(), std::size_t(times), std::nullopt);
 }
 
 void ScriptedUi::answerTexts(std::initializer_list<std::optional<QString>> answers) {
@@ -32,16 +36,17 @@ Answer ScriptedUi::message(const platform::ui::Message& message) {
     asked.buttons = message.buttons;
     asked.icon = message.icon;
     asked.plainText = message.plainText;
+    asked.defaultAnswer = platform::ui::defaultAnswer(message);
     asked_.push_back(asked);
     if (whileAsking_)
         whileAsking_();
     if (!messageAnswers_.empty()) {
-        const Answer a = messageAnswers_.front();
+        const std::optional<Answer> a = messageAnswers_.front();
         messageAnswers_.pop_front();
-        return a;
+        return a.value_or(asked.defaultAnswer);
     }
     if (message.buttons == Buttons::Ok || acceptUnscripted_)
-        return platform::ui::firstAnswer(message.buttons);
+        return asked.defaultAnswer;
     ADD_FAILURE() << "unscripted question: " << message.text.toStdString();
     return Answer::Cancel;
 }

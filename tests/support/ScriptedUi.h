@@ -27,13 +27,19 @@ public:
         QString filter;               // file requests: the filter offered
         bool confirmOverwrite = true; // save requests: the dialog asks before overwriting
         bool plainText = false;       // messages: shown as plain text
+        // messages: the answer of the button Enter presses (the box's default button)
+        platform::ui::Answer defaultAnswer = platform::ui::Answer::Ok;
     };
 
     // Answers given in order to message boxes.
     void answerMessages(std::initializer_list<platform::ui::Answer> answers);
+    // The next message box (after those answered already) is answered by pressing Enter: the
+    // answer of its default button. Taken in order with answerMessages.
+    void pressEnter(int times = 1);
     // Answers given in order to input, password and file questions (nullopt = cancelled).
     void answerTexts(std::initializer_list<std::optional<QString>> answers);
-    // Message boxes without a scripted answer get their first button instead of failing.
+    // Message boxes without a scripted answer are answered by Enter (their default button)
+    // instead of failing.
     void acceptUnscriptedMessages(bool accept = true) { acceptUnscripted_ = accept; }
     // Runs look while each message box is up, before it is answered: what another program
     // could do while the user takes their time.
@@ -54,7 +60,7 @@ public:
 private:
     std::optional<QString> nextText(const QString& kind, const QString& text, const QString& title);
 
-    std::deque<platform::ui::Answer> messageAnswers_;
+    std::deque<std::optional<platform::ui::Answer>> messageAnswers_; // none: Enter
     std::deque<std::optional<QString>> textAnswers_;
     std::vector<Asked> asked_;
     bool acceptUnscripted_ = false;

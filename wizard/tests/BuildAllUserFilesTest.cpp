@@ -103,7 +103,8 @@ TEST_F(BuildAllUserFiles, RefusedWhileARunIsUnderWay) {
         const core::RunGuard::Token run;
         EXPECT_FALSE(wizard::BuildAllUserFiles(true, false));
     }
-    EXPECT_EQ(ui->messageTexts(), QStringList{core::RunGuard::kRefusedText});
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)});
     EXPECT_FALSE(built("Sales"));
 }
 

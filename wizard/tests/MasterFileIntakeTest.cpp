@@ -377,7 +377,8 @@ TEST_F(MasterFileIntake, AddIsRefusedWhileARunIsUnderWay) {
         const core::RunGuard::Token run;
         wizard::AddMasterBudgetFiles();
     }
-    EXPECT_EQ(ui->messageTexts(), QStringList{core::RunGuard::kRefusedText});
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)});
     EXPECT_TRUE(masterRows().isEmpty());
 }
 

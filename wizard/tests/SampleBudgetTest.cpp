@@ -222,7 +222,8 @@ TEST_F(SampleBudget, RefusedWhileARunIsUnderWay) {
         core::RunGuard::Token running;
         EXPECT_FALSE(wizard::InstallSampleBudget());
     }
-    EXPECT_EQ(ui->messageTexts(), QStringList{core::RunGuard::kRefusedText});
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)});
     EXPECT_EQ(snapshot(), before);
 }
 

@@ -94,7 +94,9 @@ TEST_F(CompareSheetArraysTest, CorruptedFormulaIsRecordedAndAsked) {
         ASSERT_EQ(ui->asked().size(), 1u);
         EXPECT_EQ(ui->asked()[0].text,
                   "The User file [Sales.xlsx] has a corrupted formula at [B3]. \r\n"
-                  " Repair or replace this User File.  Do you want to continue updating?");
+                  " Repair or replace this User File.  Do you want to continue updating?\r\n"
+                  " The formula =SUM(C3:D3) of the master workbook was replaced by the value 410 in the User "
+                  "file.");
         EXPECT_EQ(ui->asked()[0].buttons, platform::ui::Buttons::YesNo);
         EXPECT_EQ(ui->asked()[0].title, "Lumivane");
         EXPECT_TRUE(core::gOptions->CorruptedFlag);

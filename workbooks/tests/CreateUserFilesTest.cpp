@@ -216,7 +216,8 @@ TEST_F(CreateUserFilesTest, TheTableOfCutsIsMadeWhereTheDatabaseLacksIt) {
 
 // The desktop's cut over a user file whose answers no run has merged (Sales returned; Costs,
 // never returned, has lost its stamp): it asks first, naming the file, whatever the overwrite
-// choice. Yes replaces both, No keeps Sales and cuts Costs, Cancel cuts nothing.
+// choice. Yes replaces both and keeps Sales's answers beside it, No keeps Sales and cuts Costs,
+// Cancel cuts nothing.
 TEST_F(CreateUserFilesTest, ASecondCutAsksBeforeReplacingAnswersNotMerged) {
     const struct {
         Answer answer;
@@ -243,12 +244,19 @@ TEST_F(CreateUserFilesTest, ASecondCutAsksBeforeReplacingAnswersNotMerged) {
         EXPECT_EQ(
             ui->messageTexts(),
             QStringList{"These user files hold answers that have not been merged into the master workbook "
-                        "yet:\n" +
+                        "yet, or are not the files the budget records:\n" +
                         userFile("North", "Sales") +
-                        "\nMaking them again replaces those answers. Do you want to replace them?\nNo keeps "
-                        "them and makes the other user files."});
+                        "\nMaking them again replaces them. Do you want to replace them? Yes keeps a copy "
+                        "of each beside it, named <name>old-<date>-<time>.xlsx.\nNo keeps them and makes "
+                        "the other user files."});
+        EXPECT_EQ(ui->asked().front().defaultAnswer, Answer::No);
         EXPECT_EQ(digest(userFile("North", "Sales")) == sales, c.salesKept);
         EXPECT_EQ(stamp("Costs") != "unstamped", c.costsCut);
+        const QStringList kept = QDir(masters_ + "/North").entryList({"Salesold-*.xlsx"}, QDir::Files);
+        ASSERT_EQ(kept.size(), c.salesKept ? 0 : 1);
+        if (!c.salesKept) {
+            EXPECT_EQ(digest(masters_ + "/North/" + kept.front()), sales) << "the answers are kept beside it";
+        }
     }
     EXPECT_EQ(digest(master_), masterDigest_);
 }
@@ -261,7 +269,11 @@ TEST_F(CreateUserFilesTest, CorruptUserFileIsKeptAsOldCopyBeforeItIsReplaced) {
     old.close();
     execute("UPDATE Worksheets SET Corrupt_Error = 1 WHERE Worksheet_Name = 'Sales'");
     testsupport::ScopedScriptedUi ui;
+    // The file is none the records know: the cut asks first, and Yes keeps it beside it too.
+    ui->answerMessages({Answer::Yes});
     EXPECT_EQ(workbooks::CreateUserFiles("Budget.xlsx", true, false, false), workbooks::kCutFinished);
+    EXPECT_EQ(ui->messageTexts().size(), 1);
+    EXPECT_EQ(QDir(masters_ + "/North").entryList({"Salesold-*.xlsx"}, QDir::Files).size(), 1);
     QFile copy(masters_ + "/North/Salesold.xlsx");
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("the user's damaged file"));

@@ -207,7 +207,9 @@ TEST_F(UpdateRunTest, CorruptedFormulaSkipsTheFileOrStopsTheRun) {
     run(workbooks::kAcceptChanges);
     EXPECT_EQ(ui->messageTexts(),
               QStringList{"The User file [Sales.xlsx] has a corrupted formula at [D2]. \r\n"
-                          " Repair or replace this User File.  Do you want to continue updating?"});
+                          " Repair or replace this User File.  Do you want to continue updating?\r\n"
+                          " The formula =B2+C2 of the master workbook was replaced by the value 999 in the "
+                          "User file."});
     EXPECT_EQ(digest(master_), before) << "No stops the run before the master is saved";
     EXPECT_EQ(state("Costs"), "1|0|0|as cut");
 
@@ -336,7 +338,8 @@ TEST_F(UpdateRunTest, CommandNeedsAContextAndRefusesToRunInsideARun) {
         core::RunGuard::Token running;
         workbooks::UpdateMasterFilesCommand({"Plan", {}, workbooks::kAcceptChanges});
     }
-    EXPECT_EQ(ui->messageTexts(), QStringList{core::RunGuard::kRefusedText});
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{core::RunGuard::refusalOf("Lumidesk", core::RunGuard::kUnnamedRun)});
     EXPECT_EQ(workbooks::gUpdate, nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,63 @@ TEST(UiService, ScriptedAnswersAreGivenInOrderAndRecorded) {
     EXPECT_EQ(platform::ui::msgBox("second?", Buttons::YesNoCancel, "T"), Answer::Yes);
     EXPECT_EQ(ui->messageTexts(), (QStringList{"first?", "second?"}));
     EXPECT_EQ(ui->asked().at(1).buttons, Buttons::YesNoCancel);
+}
+
+// Enter on the scripted double gives the box's default button, as it does on a real box: the
+// first button of an ordinary box, the keeping answer of a question that would destroy.
+TEST(UiService, EnterGivesTheDefaultButtonOfTheBox) {
+    testsupport::ScopedScriptedUi ui;
+    ui->pressEnter(3);
+    ui->answerMessages({Answer::Yes});
+    ui->pressEnter();
+    EXPECT_EQ(platform::ui::msgBox("plain?", Buttons::YesNo, "T"), Answer::Yes);
+    EXPECT_EQ(platform::ui::askKeeping("replace?", Buttons::YesNoCancel, Answer::No, "T"), Answer::No);
+    EXPECT_EQ(platform::ui::askKeeping("send?", Buttons::OkCancel, Answer::Cancel, "T"), Answer::Cancel);
+    EXPECT_EQ(platform::ui::askKeeping("scripted?", Buttons::YesNo, Answer::No, "T"), Answer::Yes);
+    EXPECT_EQ(platform::ui::askKeeping("delete?", Buttons::YesNo, Answer::No, "T"), Answer::No);
+    QList<Answer> defaults;
+    for (const auto& asked : ui->asked())
+        defaults << asked.defaultAnswer;
+    EXPECT_EQ(defaults, (QList<Answer>{Answer::Yes, Answer::No, Answer::Cancel, Answer::No, Answer::No}));
+    ui->acceptUnscriptedMessages();
+    EXPECT_EQ(platform::ui::askKeeping("unscripted?", Buttons::YesNo, Answer::No, "T"), Answer::No);
+}
+
+// The real box: the keeping answer's button is its default, Enter gives it, and Escape (the close
+// box) gives Cancel where the box has it, else its last button.
+TEST(QtUiService, TheBoxHasTheNamedDefaultAndEscapeButtons) {
+    const struct {
+        Buttons buttons;
+        Answer keeping;
+        QMessageBox::StandardButton defaultButton;
+        QMessageBox::StandardButton escapeButton;
+        Answer escaped;
+    } cases[] = {
+        {Buttons::YesNo, Answer::No, QMessageBox::No, QMessageBox::No, Answer::No},
+        {Buttons::YesNoCancel, Answer::No, QMessageBox::No, QMessageBox::Cancel, Answer::Cancel},
+        {Buttons::OkCancel, Answer::Cancel, QMessageBox::Cancel, QMessageBox::Cancel, Answer::Cancel},
+        {Buttons::YesNo, Answer::Yes, QMessageBox::Yes, QMessageBox::No, Answer::No},
+    };
+    auto previous = platform::ui::installUi(std::make_unique<platform::ui::QtUi>());
+    for (const auto& c : cases) {
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+            QMessageBox::StandardButton shownDefault = QMessageBox::NoButton;
+            QMessageBox::StandardButton shownEscape = QMessageBox::NoButton;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                shownDefault = box->standardButton(box->defaultButton());
+                shownEscape = box->standardButton(box->escapeButton());
+                QTest::keyClick(box, Qt::Key(key));
+            });
+            const Answer answer =
+                platform::ui::askKeeping(QStringLiteral("Replace them?"), c.buttons, c.keeping);
+            EXPECT_EQ(shownDefault, c.defaultButton);
+            EXPECT_EQ(shownEscape, c.escapeButton);
+            EXPECT_EQ(answer, key == Qt::Key_Return ? c.keeping : c.escaped);
+        }
+    }
+    platform::ui::installUi(std::move(previous));
 }
 
 // Texts from outside (a mail's sender, subject and body) are shown as they stand: markup stays

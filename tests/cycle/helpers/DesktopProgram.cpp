@@ -3,7 +3,7 @@
 // Without arguments it prints the Budgets Explorer's status grid ("status: <user file>|<email
 // sent>|<update>"), then runs its update run in accept mode. With "delete-worksheet <name>" it
 // deletes that worksheet's records on the Setup Budget Wizard's worksheet page, as the
-// administrator does with its Delete button. Every question is answered with its first button;
+// administrator does with its Delete button. Every question is answered by Enter (its default button);
 // the questions asked are printed ("asked: <text>"), then "done".
 //   cycle_desktop_program [delete-worksheet <name>]
 #include "HelperSetup.h"

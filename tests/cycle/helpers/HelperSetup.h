@@ -1,6 +1,6 @@
 // What the cycle's helper programs set up first, as the desktop program does at its start: a
-// window system without screen, the scripted dialog service answering every question with its
-// first button, the options with the budget "Plan" as context, and the connection descriptor
+// window system without screen, the scripted dialog service answering every question by Enter
+// (its default button), the options with the budget "Plan" as context, and the connection descriptor
 // of the local master database that LUMIVANE_COMMON_FILES leads to.
 #pragma once
 

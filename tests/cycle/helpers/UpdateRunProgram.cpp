@@ -1,5 +1,5 @@
 // Test helper: one update run in accept mode over the budget "Plan" of the master database
-// that LUMIVANE_COMMON_FILES leads to, every question answered with its first button, as an
+// that LUMIVANE_COMMON_FILES leads to, every question answered by Enter (its default button), as an
 // administrator's Update Workbooks does. Prints "running" before the run, then the questions
 // asked, and "done" after it;
 // the interrupted-cycle test kills it with SIGKILL at random moments in between.
