@@ -4,6 +4,8 @@
 #include "platform/mail/CurlConversation.h"
 
 #include <QFile>
+#include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <curl/curl.h>
@@ -80,8 +82,12 @@ struct CurlConversation::Impl {
     char errorText[CURL_ERROR_SIZE] = {};
     QString failure;
 
+    // The latest commands and replies, for failures and tests: a session of thousands of
+    // messages keeps a bounded tail of them, and the count of each command word.
     QList<QByteArray> commands;
     QList<Reply> replies;
+    qint64 repliesDropped = 0;
+    QHash<QByteArray, int> commandCounts;
     QByteArray lastCommand;
     QByteArray pending; // a reply line split over two callbacks
 
@@ -116,7 +122,10 @@ struct CurlConversation::Impl {
         if (word.isEmpty())
             return;
         lastCommand = word;
+        ++commandCounts[word];
         commands << word;
+        if (commands.size() > 2 * kTranscriptKept)
+            commands.remove(0, commands.size() - kTranscriptKept);
     }
 
     void noteReplyText(const QByteArray& text) {
@@ -127,6 +136,10 @@ struct CurlConversation::Impl {
             pending.remove(0, end + 1);
             if (!line.isEmpty())
                 replies << Reply{lastCommand, replyCode(line), line};
+            if (replies.size() > 2 * kTranscriptKept) {
+                repliesDropped += replies.size() - kTranscriptKept;
+                replies.remove(0, replies.size() - kTranscriptKept);
+            }
         }
     }
 
@@ -334,8 +347,16 @@ const QList<CurlConversation::Reply>& CurlConversation::replies() const {
     return impl_->replies;
 }
 
+qint64 CurlConversation::replyCount() const {
+    return impl_->repliesDropped + impl_->replies.size();
+}
+
+QList<CurlConversation::Reply> CurlConversation::repliesSince(qint64 count) const {
+    return impl_->replies.mid(qsizetype(std::max<qint64>(0, count - impl_->repliesDropped)));
+}
+
 int CurlConversation::count(const QByteArray& command) const {
-    return static_cast<int>(impl_->commands.count(command));
+    return impl_->commandCounts.value(command);
 }
 
 CurlConversation::Reply CurlConversation::lastReply() const {

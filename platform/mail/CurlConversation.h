@@ -37,6 +37,9 @@ public:
         QByteArray text;    // the whole line, without its line end
     };
 
+    // How many of the latest commands and replies are kept at least.
+    static constexpr qsizetype kTranscriptKept = 64;
+
     explicit CurlConversation(const ConnectionOptions& options = {});
     ~CurlConversation();
     CurlConversation(const CurlConversation&) = delete;
@@ -72,9 +75,13 @@ public:
     // True when the result is a failure to set up or check TLS.
     static bool isSecurityFailure(int result);
 
-    // The command words sent so far, in order ("EHLO", "MAIL", "USER", "RETR", ...).
+    // The latest command words sent, in order ("EHLO", "MAIL", "USER", "RETR", ...), and the
+    // latest replies: at least the last kTranscriptKept of each (a long session keeps no more).
     const QList<QByteArray>& commands() const;
     const QList<Reply>& replies() const;
+    // How many replies came so far, and those that came after the first `count` of them.
+    qint64 replyCount() const;
+    QList<Reply> repliesSince(qint64 count) const;
     // How often the given command word was sent.
     int count(const QByteArray& command) const;
     // The last reply, or a reply with code 0 when the server said nothing.

@@ -135,7 +135,7 @@ int SmtpSession::send(const SmtpMail& mail, QString* failure) {
 
     // The handle keeps its connection from one mail to the next: the replies of this mail are
     // those after the ones before it.
-    const qsizetype earlier = conversation.replies().size();
+    const qint64 earlier = conversation.replyCount();
     const int result = conversation.perform();
     // The list and the upload end with this mail; the handle, which lives on, lets go of them.
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
@@ -144,7 +144,7 @@ int SmtpSession::send(const SmtpMail& mail, QString* failure) {
         return smtp::kSent;
     if (failure)
         *failure = conversation.failureText();
-    const QList<CurlConversation::Reply> replies = conversation.replies().mid(earlier);
+    const QList<CurlConversation::Reply> replies = conversation.repliesSince(earlier);
     double connectTime = 0;
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &connectTime);
     return failureStatus(result, replies, connectTime > 0 || !replies.isEmpty());

@@ -84,7 +84,10 @@ protected:
             budget({}, {});
             nextSecond();
             std::unique_ptr<Workbook> sales = Workbook::open(userFilePath("North", "Sales"));
+            // Another budget's file of the same name: its own cut, and that budget's name.
             sales->setCustomProperty(QStringLiteral("LumivaneBudget"), QStringLiteral("Other"));
+            sales->setCustomProperty(QStringLiteral("LumivaneCut"), QStringLiteral("20250101T080000Z-0000abcd"));
+            sales->setDocumentIdentifier(QStringLiteral("lumivane-cut:20250101T080000Z-0000abcd"));
             sales->save();
             sales->close();
             updateInRunBudget(runBudget(), workbooks::kAcceptChanges);
@@ -214,8 +217,7 @@ const TextCase kCases[] = {
     {"RunBudgetsOwnCancel", {" shown:yes", " Sales:1|0|newer"}, {"Wait until the running operation"}},
     {"OneCellKept",
      {"The cell B2 of the sheet 'Sales' was changed in the master workbook during the review: the value of "
-      "the "
-      "user file 'Sales.xlsx' was not written over it."},
+      "the user file 'Sales.xlsx' was not written over it, and it stays as typed at later update runs too"},
      {"The cells"}},
 };
 
