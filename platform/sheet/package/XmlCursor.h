@@ -70,7 +70,7 @@ public:
     // inline string's <is>): its <t>, or the <t> of each run; phonetic runs and their
     // properties are left out. Tells which children other than <t> it held.
     struct Item {
-        bool runs = false;  // formatted runs (<r>)
+        bool runs = false;   // formatted runs (<r>)
         bool others = false; // phonetic runs, their properties
     };
     Item readStringItem(const Tag& item, std::string& out);

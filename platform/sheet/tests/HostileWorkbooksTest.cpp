@@ -34,7 +34,8 @@ void expectValues(const QString& workbook, const std::vector<Formula>& formulas,
         cells << QString::fromLatin1(f.cell);
         expected << QStringLiteral("%1=%2").arg(QString::fromLatin1(f.cell), QString::fromLatin1(f.value));
     }
-    const testsupport::PeakRun run = testsupport::runPeak(QStringLiteral(SHEET_OPEN_PEAK), QStringList{workbook} + cells);
+    const testsupport::PeakRun run =
+        testsupport::runPeak(QStringLiteral(SHEET_OPEN_PEAK), QStringList{workbook} + cells);
     EXPECT_EQ(valuesSaid(run), expected) << run.said.toStdString();
     EXPECT_GT(run.peakMb, 0) << run.said.toStdString();
     EXPECT_LT(run.peakMb, peakMb);
@@ -45,13 +46,13 @@ void expectValues(const QString& workbook, const std::vector<Formula>& formulas,
 // which would have to hold an answer for every cell, is left to the spreadsheet program.
 TEST(HostileWorkbooks, FormulasOverTheWholeGridCostWhatTheSheetHolds) {
     expectValues(testsupport::hostileWorkbook(QStringLiteral("grid")),
-                 {{"F!A1", "3"},     // COUNTIF(grid,">0")
-                  {"F!A2", "4"},     // SUM
-                  {"F!A3", "3"},     // COUNTA
-                  {"F!A4", "2"},     // SUMIF(grid,">1")
-                  {"F!A5", "2"},     // COUNTIFS(grid,">0",grid,"<2")
-                  {"F!A6", "3"},     // SUMPRODUCT((grid>0)*1)
-                  {"F!A7", "3"},     // MATCH(2,S!C:C,0)
+                 {{"F!A1", "3"},       // COUNTIF(grid,">0")
+                  {"F!A2", "4"},       // SUM
+                  {"F!A3", "3"},       // COUNTA
+                  {"F!A4", "2"},       // SUMIF(grid,">1")
+                  {"F!A5", "2"},       // COUNTIFS(grid,">0",grid,"<2")
+                  {"F!A6", "3"},       // SUMPRODUCT((grid>0)*1)
+                  {"F!A7", "3"},       // MATCH(2,S!C:C,0)
                   {"F!A8", " stale"}}, // {=SUM(IF(grid>0,1,0))}: left to the program, no result
                  100);
 }
@@ -60,12 +61,12 @@ TEST(HostileWorkbooks, FormulasOverTheWholeGridCostWhatTheSheetHolds) {
 // S!CV1048576: the used block is a hundred million cells, ten thousand of them filled.
 TEST(HostileWorkbooks, FormulasOverWholeColumnsCostWhatTheSheetHolds) {
     expectValues(testsupport::hostileWorkbook(QStringLiteral("column")),
-                 {{"F!A1", "500"},   // VLOOKUP(50,S!A:CV,2,FALSE)
-                  {"F!A2", "500"},   // VLOOKUP(50.5,S!A:CV,2,TRUE)
-                  {"F!A3", "50"},    // MATCH(50,S!A:A,0)
-                  {"F!A4", "37750"}, // SUMIF(S!A:A,">50",S!B:B)
-                  {"F!A5", "50"},    // COUNTIFS(S!A:A,">0",S!B:B,"<=500")
-                  {"F!A6", "5050"},  // SUM(S!A:A)
+                 {{"F!A1", "500"},    // VLOOKUP(50,S!A:CV,2,FALSE)
+                  {"F!A2", "500"},    // VLOOKUP(50.5,S!A:CV,2,TRUE)
+                  {"F!A3", "50"},     // MATCH(50,S!A:A,0)
+                  {"F!A4", "37750"},  // SUMIF(S!A:A,">50",S!B:B)
+                  {"F!A5", "50"},     // COUNTIFS(S!A:A,">0",S!B:B,"<=500")
+                  {"F!A6", "5050"},   // SUM(S!A:A)
                   {"F!A7", "65351"}}, // SUM(S!A:CV): 5050 + 50500 + 98 x 100 + the stray 1
                  100);
 }
@@ -80,9 +81,11 @@ TEST(HostileWorkbooks, StylesAndTextsBeyondASpreadsheetsLimitsAreRefusedAndWithi
         const char* cell = nullptr;
         const char* value = nullptr;
     } cases[] = {
-        {"formats", 7'500'000, "refused: The workbook holds more than 64,000 cell formats (the part xl/styles.xml)"},
+        {"formats", 7'500'000,
+         "refused: The workbook holds more than 64,000 cell formats (the part xl/styles.xml)"},
         {"fonts", 1'000'000, "refused: The workbook holds more than 64,000 fonts (the part xl/styles.xml)"},
-        {"numbers", 2'000'000, "refused: The workbook holds more than 64,000 number formats (the part xl/styles.xml)"},
+        {"numbers", 2'000'000,
+         "refused: The workbook holds more than 64,000 number formats (the part xl/styles.xml)"},
         {"text", 250'000'000,
          "refused: The workbook holds a text longer than 32,767 characters, the most a cell holds (the part "
          "xl/sharedStrings.xml)"},
