@@ -88,11 +88,16 @@ int wholeColumns(int rows) {
     }
     data.setValue({CellAddress::kMaxRows, CellAddress::kMaxColumns}, CellValue::fromNumber(1));
     Worksheet& calc = wb->addSheet(nullptr, &data, QStringLiteral("Calc"));
-    const char* kinds[] = {"=VLOOKUP(%1,Data!A:C,3,FALSE)", "=MATCH(%1,Data!A:A,0)",
-                           "=SUMIFS(Data!C:C,Data!B:B,\"R%2\",Data!A:A,\">%1\")",
-                           "=COUNTIF(Data!A1:XFD1048576,\">%1\")", "=SUM(Data!A:XFD)"};
-    for (int i = 0; i < 1000; ++i)
-        calc.setEntry({i + 1, 1}, QString::fromLatin1(kinds[i % 5]).arg(1 + i * 7 % rows).arg(i % 8));
+    for (int i = 0; i < 1000; ++i) {
+        const QString n = QString::number(1 + i * 7 % rows);
+        const QString formulas[] = {
+            QStringLiteral("=VLOOKUP(%1,Data!A:C,3,FALSE)").arg(n),
+            QStringLiteral("=MATCH(%1,Data!A:A,0)").arg(n),
+            QStringLiteral("=SUMIFS(Data!C:C,Data!B:B,\"R%1\",Data!A:A,\">%2\")").arg(i % 8).arg(n),
+            QStringLiteral("=COUNTIF(Data!A1:XFD1048576,\">%1\")").arg(n),
+            QStringLiteral("=SUM(Data!A:XFD)")};
+        calc.setEntry({i + 1, 1}, formulas[i % 5]);
+    }
     wb->calculate();
     const auto start = Clock::now();
     data.setValue({2, 3}, CellValue::fromNumber(999));

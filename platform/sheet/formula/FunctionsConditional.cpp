@@ -28,8 +28,10 @@ struct Condition {
 // of the range whose index finds the fewest, kept where the equal texts other indexes find hold
 // them too. `settled` marks the conditions whose criteria these cells need not be tried on.
 struct Candidates {
-    std::vector<ValueIndex::Position> positions;
+    const std::vector<ValueIndex::Position>* indexed = nullptr; // the index's own list, or else
+    std::vector<ValueIndex::Position> made;                     // one made for the candidates
     std::vector<bool> settled;
+    const std::vector<ValueIndex::Position>& positions() const { return indexed ? *indexed : made; }
 };
 
 // What the index of a condition's range finds for its criterion.
@@ -60,10 +62,13 @@ std::optional<Candidates> fewestCandidates(const std::vector<Condition>& conditi
     if (!fewest)
         return std::nullopt;
     const Found& chosen = found[*fewest];
-    Candidates out{chosen.lookup.text ? chosen.index->texts(chosen.lookup.equal)
-                                      : chosen.index->numbers(chosen.lookup.number, chosen.lookup.side,
-                                                              chosen.lookup.numericTexts),
-                   std::vector<bool>(conditions.size(), false)};
+    Candidates out;
+    out.settled.assign(conditions.size(), false);
+    if (chosen.lookup.text)
+        out.indexed = &chosen.index->texts(chosen.lookup.equal);
+    else
+        out.made =
+            chosen.index->numbers(chosen.lookup.number, chosen.lookup.side, chosen.lookup.numericTexts);
     out.settled[*fewest] = chosen.exact;
     // Other ranges (all of one shape) whose equal texts are exact: the cells both hold.
     for (std::size_t i = 0; i < conditions.size(); ++i) {
@@ -71,9 +76,10 @@ std::optional<Candidates> fewestCandidates(const std::vector<Condition>& conditi
             continue;
         const std::vector<ValueIndex::Position>& other = found[i].index->texts(found[i].lookup.equal);
         std::vector<ValueIndex::Position> both;
-        std::set_intersection(out.positions.begin(), out.positions.end(), other.begin(), other.end(),
+        std::set_intersection(out.positions().begin(), out.positions().end(), other.begin(), other.end(),
                               std::back_inserter(both));
-        out.positions = std::move(both);
+        out.made = std::move(both);
+        out.indexed = nullptr;
         out.settled[i] = true;
     }
     return out;
@@ -197,9 +203,12 @@ FormulaEvaluator::Operand FormulaEvaluator::conditional(Id id, const Operand* ar
             fewestCandidates(conditions, [&](const FormulaRef& block) { return indexOf(block); })) {
         // Only the cells the indexes of criteria ranges give are tried, in the order of reading.
         settled = candidates->settled;
-        for (const ValueIndex::Position p : candidates->positions)
-            if (!visit(int(p / columns), int(p % columns)))
+        for (const ValueIndex::Position p : candidates->positions()) {
+            // Ranges of one column, the common case, number their cells by row.
+            const bool byRow = columns == 1;
+            if (!visit(byRow ? int(p) : int(p / columns), byRow ? 0 : int(p % columns)))
                 break;
+        }
         visited = double(usedRows) * usedColumns;
     } else if (std::any_of(conditions.begin(), conditions.end(),
                            [](const Condition& c) { return c.values->sparse; }) ||

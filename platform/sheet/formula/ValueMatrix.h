@@ -33,6 +33,10 @@ struct ValueMatrix {
     std::vector<Entry> entries;    // sparse: in reading order (row by row)
     CellValue fill;
     bool sparse = false;
+    // The part at() reads from `values`: the held part of a dense matrix, none of a sparse one (so
+    // that reading a dense one costs no test of which it is).
+    int tableRows = 0;
+    int tableColumns = 0;
 
     ValueMatrix() = default;
     // Every value held.
@@ -45,7 +49,9 @@ struct ValueMatrix {
         , storedRows(sr)
         , storedColumns(sc)
         , values(std::size_t(sr) * std::size_t(sc))
-        , fill(std::move(rest)) {}
+        , fill(std::move(rest))
+        , tableRows(sr)
+        , tableColumns(sc) {}
 
     // One value.
     static ValueMatrix single(CellValue value) { return ValueMatrix(1, 1, 0, 0, std::move(value)); }
@@ -67,16 +73,15 @@ struct ValueMatrix {
 
     // From 0.
     const CellValue& at(int row, int col) const {
-        if (sparse) {
-            const auto it = std::lower_bound(entries.begin(), entries.end(), std::make_pair(row, col),
-                                             [](const Entry& e, const std::pair<int, int>& p) {
-                                                 return e.row != p.first ? e.row < p.first : e.col < p.second;
-                                             });
-            return it != entries.end() && it->row == row && it->col == col ? it->value : fill;
-        }
-        return row < storedRows && col < storedColumns
-                   ? values[std::size_t(row) * std::size_t(storedColumns) + std::size_t(col)]
-                   : fill;
+        if (row < tableRows && col < tableColumns)
+            return values[std::size_t(row) * std::size_t(storedColumns) + std::size_t(col)];
+        if (!sparse)
+            return fill;
+        const auto it = std::lower_bound(entries.begin(), entries.end(), std::make_pair(row, col),
+                                         [](const Entry& e, const std::pair<int, int>& p) {
+                                             return e.row != p.first ? e.row < p.first : e.col < p.second;
+                                         });
+        return it != entries.end() && it->row == row && it->col == col ? it->value : fill;
     }
     // A held value of a dense matrix.
     CellValue& stored(int row, int col) {
