@@ -10,6 +10,14 @@
 // several ROWS (it grows with the rows, not faster).
 //   formulas_bench --chains ROWS
 // prints "rows=<n> seconds=<s> stale=<n>".
+// With --whole-columns, a table of ROWS rows (id, region, amount) with one stray value at
+// XFD1048576, as when someone typed far down and right, and 1,000 formulas that read whole
+// columns and the whole grid (VLOOKUP, MATCH, SUMIFS, COUNTIF, SUM): after a write to the table,
+// the time of bringing every result up to date and the peak memory of the process, which follow
+// what the sheet holds, not the blocks' size.
+//   formulas_bench --whole-columns ROWS
+// prints "rows=<n> seconds=<s> peak_kb=<kb> stale=<n>".
+#include "platform/sheet/CellAddress.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
@@ -19,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 
 using namespace platform::sheet;
 using Clock = std::chrono::steady_clock;
@@ -68,6 +77,39 @@ int chains(int rows) {
     return right ? 0 : 1;
 }
 
+int wholeColumns(int rows) {
+    auto wb = Workbook::create(QStringLiteral("Whole"));
+    Worksheet& data = wb->sheet(0);
+    wb->renameSheet(data, QStringLiteral("Data"));
+    for (int r = 1; r <= rows; ++r) {
+        data.setValue({r, 1}, CellValue::fromNumber(r));
+        data.setValue({r, 2}, CellValue::fromText(QStringLiteral("R%1").arg(r % 8)));
+        data.setValue({r, 3}, CellValue::fromNumber(10 + r % 990));
+    }
+    data.setValue({CellAddress::kMaxRows, CellAddress::kMaxColumns}, CellValue::fromNumber(1));
+    Worksheet& calc = wb->addSheet(nullptr, &data, QStringLiteral("Calc"));
+    for (int i = 0; i < 1000; ++i) {
+        const QString n = QString::number(1 + i * 7 % rows);
+        const QString formulas[] = {
+            QStringLiteral("=VLOOKUP(%1,Data!A:C,3,FALSE)").arg(n),
+            QStringLiteral("=MATCH(%1,Data!A:A,0)").arg(n),
+            QStringLiteral("=SUMIFS(Data!C:C,Data!B:B,\"R%1\",Data!A:A,\">%2\")").arg(i % 8).arg(n),
+            QStringLiteral("=COUNTIF(Data!A1:XFD1048576,\">%1\")").arg(n),
+            QStringLiteral("=SUM(Data!A:XFD)")};
+        calc.setEntry({i + 1, 1}, formulas[i % 5]);
+    }
+    wb->calculate();
+    const auto start = Clock::now();
+    data.setValue({2, 3}, CellValue::fromNumber(999));
+    wb->calculate();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const std::size_t stale = wb->staleCells().size();
+    std::printf("rows=%d seconds=%.3f peak_kb=%ld stale=%zu\n", rows, seconds, usage.ru_maxrss, stale);
+    return stale == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -75,12 +117,15 @@ int main(int argc, char** argv) {
     try {
         if (argc == 3 && std::strcmp(argv[1], "--chains") == 0)
             return chains(std::atoi(argv[2]));
+        if (argc == 3 && std::strcmp(argv[1], "--whole-columns") == 0)
+            return wholeColumns(std::atoi(argv[2]));
         if (argc == 3)
             return lookupsAndCriteria(argv[1], argv[2]);
     } catch (const SheetError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: formulas_bench INPUT.xlsx OUTPUT.xlsx | formulas_bench --chains ROWS\n");
+    std::fprintf(stderr, "usage: formulas_bench INPUT.xlsx OUTPUT.xlsx | formulas_bench --chains ROWS | "
+                         "formulas_bench --whole-columns ROWS\n");
     return 2;
 }

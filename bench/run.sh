@@ -7,10 +7,11 @@
 # Then the fixed cost of a small workbook:
 #   small workbook: <t> ms to open, write one cell and save a 10-sheet workbook of 1,000 cells a
 #   sheet, <r> times faster than openpyxl
-# Then the formula engine beside LibreOffice, and the recalculation of columns chained by
-# INDIRECT and OFFSET:
+# Then the formula engine beside LibreOffice, the recalculation of columns chained by
+# INDIRECT and OFFSET, and of formulas over whole columns of a sheet with a stray cell far away:
 #   formulas: <r> times faster than LibreOffice recalculating the same workbook
 #   chains: <t> s for 10,000 rows ..., <t2> s for 100,000 rows (<r> times for 10 times the rows)
+#   whole columns: <t> s to recalculate 1,000 formulas ..., peak memory <m> MB
 # Then the update run, for 100 and for 1,000 user files:
 #   update run: <t> s for 100 user files into 10 masters, <r> times faster than openpyxl, <f> times
 #   the layer's own read-and-save
@@ -86,6 +87,11 @@ chains_large=$("$build/bench/formulas_bench" --chains 100000)
 echo "chained columns: $chains_small; $chains_large"
 awk -v s="$(field seconds "$chains_small")" -v l="$(field seconds "$chains_large")" \
     'BEGIN { printf "chains: %.3f s for 10,000 rows of INDIRECT and OFFSET columns, %.3f s for 100,000 rows (%.1f times for 10 times the rows)\n", s, l, l / s }'
+# Formulas over whole columns and the whole grid of a table with a stray value at XFD1048576.
+whole=$("$build/bench/formulas_bench" --whole-columns 10000)
+echo "whole columns:  $whole"
+awk -v s="$(field seconds "$whole")" -v p="$(field peak_kb "$whole")" \
+    'BEGIN { printf "whole columns: %.3f s to recalculate 1,000 formulas over whole columns and the whole grid of 10,000 rows and a stray cell at XFD1048576, peak memory %.0f MB\n", s, p / 1024 }'
 
 # ---- update run against openpyxl and against the layer's own read-and-save --------------------
 cmake --build "$build" --target update_run_bench >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }

@@ -21,6 +21,9 @@ inline const QString kHeldSaveAsText =
 inline const QString kPasswordPrompt = QStringLiteral("'%1' is protected.  Enter its password to open it:");
 inline const QString kAutomationErrorText = QStringLiteral("The add-in stopped with an automation error.\n\n"
                                                            "Error %1: %2");
+// A workbook whose reading or calculating failed for want of memory or the like (the layer's own
+// refusals are told in its words).
+inline const QString kWorkbookFailedText = QStringLiteral("The workbook '%1' cannot be shown: %2");
 inline const QString kAddInNotLoadedText =
     QStringLiteral("The add-in %1 could not be loaded: %2\n\nLumisheet works without it.");
 

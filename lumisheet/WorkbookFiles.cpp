@@ -21,6 +21,26 @@ void tell(const SheetError& error) {
     ShowHostMessage(error.description(), Buttons::Ok, platform::ui::Icon::Exclamation);
 }
 
+// A failure that is no refusal of the layer (memory ran out while the file was read or
+// calculated), told with the file's name.
+void tellFailure(const QString& path, const std::exception& error) {
+    ShowHostMessage(kWorkbookFailedText.arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(error.what())),
+                    Buttons::Ok, platform::ui::Icon::Exclamation);
+}
+
+// Brings the workbook's results up to date before its sheets are shown: a failure then would
+// come out of the painting of a sheet. A workbook whose calculation fails is closed.
+Workbook* calculated(platform::sheet::Application& app, Workbook& workbook) {
+    try {
+        workbook.calculate();
+        return &workbook;
+    } catch (const std::exception& error) {
+        tellFailure(workbook.fullName(), error);
+        app.close(workbook, false);
+        return nullptr;
+    }
+}
+
 QString workbookFileName(QString path) {
     if (!Workbook::isWorkbookName(path))
         path += QLatin1String(Workbook::kDefaultExtension);
@@ -52,8 +72,9 @@ bool saveAsAsked(Workbook& workbook) {
 Workbook* OpenWorkbook(platform::sheet::Application& app, const QString& path) {
     platform::sheet::OpenOptions options;
     for (;;) {
+        Workbook* opened = nullptr;
         try {
-            return &app.open(path, options);
+            opened = &app.open(path, options);
         } catch (const SheetError& error) {
             const bool asked = error.code() == SheetError::Code::PasswordRequired;
             const bool refused =
@@ -69,13 +90,24 @@ Workbook* OpenWorkbook(platform::sheet::Application& app, const QString& path) {
             if (!password)
                 return nullptr;
             options.password = *password;
+            continue;
+        } catch (const std::exception& error) {
+            tellFailure(path, error);
+            return nullptr;
         }
+        return calculated(app, *opened);
     }
 }
 
+// The workbook is calculated where it is read, so that its first page paints without waiting for
+// that.
 PendingWorkbook::PendingWorkbook(const QString& path)
     : path_(path)
-    , reading_(std::async(std::launch::async, [path] { return Workbook::open(path); })) {}
+    , reading_(std::async(std::launch::async, [path] {
+        std::unique_ptr<Workbook> workbook = Workbook::open(path);
+        workbook->calculate();
+        return workbook;
+    })) {}
 
 PendingWorkbook::~PendingWorkbook() {
     // A reading never taken over is finished and its workbook let go.
@@ -95,11 +127,14 @@ Workbook* OpenWorkbook(platform::sheet::Application& app, PendingWorkbook& pendi
     if (app.findWorkbook(file.absoluteFilePath()) || app.findWorkbook(file.fileName()))
         return OpenWorkbook(app, pending.path());
     try {
-        return &app.adopt(pending.take());
+        return calculated(app, app.adopt(pending.take()));
     } catch (const SheetError& error) {
         if (error.code() == SheetError::Code::PasswordRequired)
             return OpenWorkbook(app, pending.path());
         tell(error);
+        return nullptr;
+    } catch (const std::exception& error) {
+        tellFailure(pending.path(), error);
         return nullptr;
     }
 }

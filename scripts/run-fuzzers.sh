@@ -69,7 +69,7 @@ for path in glob.glob(os.path.join(sys.argv[1], "**", "*.xlsm"), recursive=True)
         continue
     open(os.path.join(sys.argv[2], hashlib.sha1(data).hexdigest()), "wb").write(data)
 PY
-  elif [[ $name == fuzz_workbook_open ]]; then
+  elif [[ $name == fuzz_workbook_open || $name == fuzz_workbook_calculate ]]; then
     find "$fixtures" -type f -size -256k \( -name '*.xlsx' -o -name '*.xlsm' -o -name '*.xls' -o -name '*.bin' \) \
       -exec cp -n {} "$corpus/" \;
   fi

@@ -177,6 +177,12 @@ std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QStri
     } catch (const SheetError& error) {
         refuseUserFile(path, error.number(), error.description(), userFile, masterFile);
         return std::nullopt;
+    } catch (const std::exception& error) {
+        // Not a refusal of the layer: reading or calculating the file ran out of memory or the like.
+        refuseUserFile(path, platform::db::DbError::kGeneral,
+                       QStringLiteral("it cannot be read: %1.").arg(QString::fromLocal8Bit(error.what())),
+                       userFile, masterFile);
+        return std::nullopt;
     }
 }
 

@@ -2,11 +2,13 @@
 // offscreen platform: every start comes up with the workbook's first page painted. The command
 // line's workbooks are read on worker threads while the program starts, and a start in which such
 // a thread reached Qt before the application existed (Qt warns of it) came up to a window that
-// never painted.
+// never painted. And the program comes up painted on a workbook of 1.8 KB whose formula counts the
+// cells of a sheet's whole grid, which once ended it.
 #include "SheetTestSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "support/ChildProcess.h"
+#include "support/LargeWorkbook.h"
 #include "support/TestEnvironment.h"
 
 #include <QByteArray>
@@ -75,6 +77,18 @@ TEST(ProgramStart, EveryStartPaintsTheFirstPageOfTheWorkbook) {
         }
     }
     EXPECT_EQ(painted, kStarts);
+}
+
+// F!A1 is COUNTIF(S!A1:XFD1048576,">0") over S!A1, S!C3 and S!XFD1048576: the first page of F
+// shows 3.
+TEST(ProgramStart, AWorkbookWhoseFormulaReadsTheWholeGridOfASheetPaints) {
+    const QString workbook = testsupport::hostileWorkbook(QStringLiteral("grid"));
+    const ScopedVariable report("LUMIVANE_REPORT_FIRST_PAINT", "1");
+    const testsupport::ProgramResult result = testsupport::runProgram(
+        QStringLiteral(LUMISHEET_PROGRAM), {QStringLiteral("--no-add-in"), workbook}, 60000);
+    EXPECT_TRUE(result.finished) << result.err.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QStringLiteral("painted: grid.xlsx 3\n")) << result.err.toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Workbooks far larger inside than their files, for the tests of what reading one may cost:
-// tests/fixtures/workbooks/make_large_workbook.py writes them into a fresh folder.
+// Workbooks far larger inside than their files, for the tests of what reading and calculating one
+// may cost: tests/fixtures/workbooks/make_large_workbook.py and make_hostile_workbooks.py write
+// them into a fresh folder.
 #pragma once
 
 #include "support/ChildProcess.h"
@@ -17,6 +18,16 @@ inline QString largeWorkbook(const QString& name, const QStringList& sheets) {
     const QString path = freshDir(QStringLiteral("large")) + u'/' + name;
     const ProgramResult made = runPython(
         QStringList{fixturePath(QStringLiteral("workbooks/make_large_workbook.py")), path} + sheets);
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+    return path;
+}
+
+// A workbook `kind`.xlsx of make_hostile_workbooks.py (grid, column, formats, fonts, numbers,
+// text, strings, styles) with `count` of what it multiplies.
+inline QString hostileWorkbook(const QString& kind, long long count = 0) {
+    const QString path = freshDir(QStringLiteral("hostile")) + u'/' + kind + QStringLiteral(".xlsx");
+    const ProgramResult made = runPython({fixturePath(QStringLiteral("workbooks/make_hostile_workbooks.py")),
+                                          kind, path, QString::number(count)});
     EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
     return path;
 }

@@ -6,8 +6,8 @@
 #include "core/cOptions.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "platform/sheet/fuzz/InputMemory.h"
 #include "workbooks/cUpdate.h"
-#include "workbooks/fuzz/InputMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +71,7 @@ Merge mergeReturnedFile(const QByteArray& master, const QString& sheetName, cons
     const bool wasProtected = sheet.isProtected();
 
     Merge merge;
-    const InputMemory memory;
+    const platform::sheet::fuzz::InputMemory memory;
     cUpdate engine;
     engine.UpChngeMode = kAcceptChanges;
     merge.result = engine.UpdateWBWS(*book, sheetName, QFileInfo(path).fileName(),

@@ -234,16 +234,20 @@ template <class F> void FormulaEvaluator::forEachValueOf(const Operand& operand,
             if (going)
                 forEachValue(area, [&](const CellValue& v) { return going = visit(v); });
     } else if (operand.array) {
-        // Elements without a value (the rows of a block below its sheet's last used cell) are
-        // passed over, like empty cells.
+        // The held elements; those not held are passed over like empty cells when they are
+        // empty, else each is read (an array too large to read whole is left to the program).
         const ValueMatrix& m = *operand.array;
-        const bool fillEmpty = m.fill.type == CellValue::Type::Empty;
-        const int rows = fillEmpty ? std::min(m.rows, m.storedRows) : m.rows;
-        const int columns = fillEmpty ? std::min(m.columns, m.storedColumns) : m.columns;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                if (m.at(r, c).type != CellValue::Type::Empty && !visit(m.at(r, c)))
-                    return;
+        auto filled = [&](int, int, const CellValue& v) {
+            return v.type == CellValue::Type::Empty || visit(v);
+        };
+        if (m.fill.type == CellValue::Type::Empty) {
+            m.forEachStored(filled);
+        } else if (m.size() > kMaxArrayElements) {
+            gaveUp_ = true;
+            visit(evaluation::error("#VALUE!"));
+        } else {
+            m.forEachElement(filled);
+        }
     } else if (!operand.missing) {
         visit(operand.value);
     }

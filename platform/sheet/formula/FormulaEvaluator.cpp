@@ -87,12 +87,34 @@ std::shared_ptr<const ValueMatrix> FormulaEvaluator::valuesIn(const FormulaRef& 
             return found->second;
     const CellRef used = usedExtent(block);
     const CellRange& r = block.range;
-    auto values = std::make_shared<ValueMatrix>(r.rows(), r.columns(), used.row, used.col);
+    std::shared_ptr<ValueMatrix> values;
     if (used.row > 0 && used.col > 0) {
         const CellRange part(r.first, {r.first.row + used.row - 1, r.first.col + used.col - 1});
-        stores_[std::size_t(sheet)]->forEachIn(part, [&](int row, const CellStore::Cell& cell) {
-            values->stored(row - r.first.row, cell.col - r.first.col) = read(sheet, row, cell);
-        });
+        const CellStore& store = *stores_[std::size_t(sheet)];
+        // Cells that lie far apart (a whole column or the whole grid of a sheet with a stray cell
+        // far down) are kept as a list: a table of the part they span would cost its size.
+        const double area = double(used.row) * double(used.col);
+        std::size_t cells = 0;
+        if (area > kDenseArea)
+            store.forEachIn(part, [&](int, const CellStore::Cell&) { ++cells; });
+        if (area > kDenseArea && area > 4.0 * double(cells)) {
+            std::vector<ValueMatrix::Entry> entries;
+            entries.reserve(cells);
+            store.forEachIn(part, [&](int row, const CellStore::Cell& cell) {
+                CellValue v = read(sheet, row, cell);
+                if (v.type != Type::Empty)
+                    entries.push_back({row - r.first.row, cell.col - r.first.col, std::move(v)});
+            });
+            values = std::make_shared<ValueMatrix>(
+                ValueMatrix::ofEntries(r.rows(), r.columns(), std::move(entries)));
+        } else {
+            values = std::make_shared<ValueMatrix>(r.rows(), r.columns(), used.row, used.col);
+            store.forEachIn(part, [&](int row, const CellStore::Cell& cell) {
+                values->stored(row - r.first.row, cell.col - r.first.col) = read(sheet, row, cell);
+            });
+        }
+    } else {
+        values = std::make_shared<ValueMatrix>(r.rows(), r.columns(), 0, 0);
     }
     if (keep)
         blocks_.emplace(key, values);
@@ -111,14 +133,19 @@ const ValueIndex* FormulaEvaluator::indexOf(const FormulaRef& block, int line, b
     Indexed& indexed = indexes_[std::make_tuple(&values, line, vertical)];
     if (!indexed.index && ++indexed.uses >= 2) {
         if (line < 0)
-            indexed.index = std::make_unique<ValueIndex>(
-                values.storedRows * values.storedColumns,
-                [&](int i) -> const CellValue& { return values.values[std::size_t(i)]; });
-        else
-            indexed.index = std::make_unique<ValueIndex>(
-                vertical ? values.storedRows : values.storedColumns, [&](int i) -> const CellValue& {
-                    return vertical ? values.at(i, line) : values.at(line, i);
+            indexed.index = std::make_unique<ValueIndex>([&](auto&& add) {
+                values.forEachStored([&](int r, int c, const CellValue& v) {
+                    add(v, ValueIndex::Position(r) * values.columns + c);
+                    return true;
                 });
+            });
+        else
+            indexed.index = std::make_unique<ValueIndex>([&](auto&& add) {
+                values.forEachInLine(line, vertical, [&](int i, const CellValue& v) {
+                    add(v, i);
+                    return true;
+                });
+            });
     }
     return indexed.index.get();
 }
@@ -131,6 +158,8 @@ const std::vector<double>* FormulaEvaluator::numbersIn(const FormulaRef& block,
         return nullptr;
     const std::shared_ptr<const ValueMatrix> kept = valuesIn(block);
     values = kept.get();
+    if (values->sparse)
+        return nullptr;
     std::optional<std::vector<double>>& numbers = numbers_[values];
     if (!numbers) {
         numbers.emplace();
@@ -434,10 +463,9 @@ FormulaEvaluator::elementwise(const std::vector<std::shared_ptr<const ValueMatri
         storedRows = rows;
         storedColumns = columns;
     }
-    if (double(storedRows) * double(storedColumns) > kMaxArrayElements) {
-        gaveUp_ = true;
-        return Operand::of(error("#VALUE!"));
-    }
+    // Arrays of one size of which some hold their values as a list: the result holds a value
+    // where any of them does, and the rest is one value.
+    const bool anySparse = std::any_of(arrays.begin(), arrays.end(), [](const auto& m) { return m->sparse; });
     const CellValue notAvailable = error("#N/A");
     auto elementAt = [&](const ValueMatrix& m, int r, int c) -> const CellValue& {
         const int rr = m.rows == 1 ? 0 : r;
@@ -445,6 +473,33 @@ FormulaEvaluator::elementwise(const std::vector<std::shared_ptr<const ValueMatri
         return rr < m.rows && cc < m.columns ? m.at(rr, cc) : notAvailable;
     };
     std::vector<const CellValue*> elements(arrays.size());
+    auto fillOf = [&] {
+        for (std::size_t k = 0; k < arrays.size(); ++k)
+            elements[k] =
+                arrays[k]->rows == 1 && arrays[k]->columns == 1 ? &arrays[k]->at(0, 0) : &arrays[k]->fill;
+        return f(elements);
+    };
+    if (sameSizes && anySparse) {
+        std::vector<const ValueMatrix*> blocks;
+        for (const auto& m : arrays)
+            if (m->rows != 1 || m->columns != 1)
+                blocks.push_back(m.get());
+        const std::vector<std::int64_t> places = ValueMatrix::heldPlaces(blocks);
+        if (double(places.size()) > kMaxArrayElements) {
+            gaveUp_ = true;
+            return Operand::of(error("#VALUE!"));
+        }
+        std::vector<ValueMatrix::Entry> entries;
+        entries.reserve(places.size());
+        for (const std::int64_t place : places) {
+            const int r = int(place / columns);
+            const int c = int(place % columns);
+            for (std::size_t k = 0; k < arrays.size(); ++k)
+                elements[k] = &elementAt(*arrays[k], r, c);
+            entries.push_back({r, c, f(elements)});
+        }
+        return Operand::ofArray(ValueMatrix::ofEntries(rows, columns, std::move(entries), fillOf()));
+    }
     ValueMatrix out(rows, columns, storedRows, storedColumns);
     for (int r = 0; r < storedRows; ++r) {
         for (int c = 0; c < storedColumns; ++c) {
@@ -453,12 +508,8 @@ FormulaEvaluator::elementwise(const std::vector<std::shared_ptr<const ValueMatri
             out.stored(r, c) = f(elements);
         }
     }
-    if (storedRows < rows || storedColumns < columns) {
-        for (std::size_t k = 0; k < arrays.size(); ++k)
-            elements[k] =
-                arrays[k]->rows == 1 && arrays[k]->columns == 1 ? &arrays[k]->at(0, 0) : &arrays[k]->fill;
-        out.fill = f(elements);
-    }
+    if (storedRows < rows || storedColumns < columns)
+        out.fill = fillOf();
     return Operand::ofArray(std::move(out));
 }
 

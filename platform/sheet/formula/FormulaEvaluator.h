@@ -16,6 +16,7 @@
 #include "platform/sheet/CellValue.h"
 #include "platform/sheet/formula/FormulaCompiler.h"
 #include "platform/sheet/formula/FormulaProgram.h"
+#include "platform/sheet/formula/SortedSearch.h"
 #include "platform/sheet/formula/ValueIndex.h"
 #include "platform/sheet/formula/ValueMatrix.h"
 #include "platform/sheet/model/CellStore.h"
@@ -78,6 +79,9 @@ public:
 
     // The most elements an array may have; a larger one is left to the spreadsheet program.
     static constexpr double kMaxArrayElements = 4'000'000;
+    // Blocks whose used part spans more cells than this, and more than four times the cells they
+    // hold, are read as a list of their cells rather than as a table of the part.
+    static constexpr double kDenseArea = 65'536;
 
     // A value read as a number (shared by the function families).
     struct Number;
@@ -109,6 +113,11 @@ private:
     Operand conditional(FormulaFunctions::Id id, const Operand* args, int argc, CellRef at) const;
     Operand lookup(FormulaFunctions::Id id, const Operand* args, int argc, CellRef at) const;
     Operand lookupVector(const Operand* args, int argc, CellRef at) const;
+    // The keys of a line of a block or array for the approximate lookups (SortedSearch): those
+    // of a block that cannot change are read once per calculation, others into `own`.
+    const std::vector<SortedSearch::Key>& searchKeys(const Operand& operand, const ValueMatrix& values,
+                                                     int line, bool vertical,
+                                                     std::vector<SortedSearch::Key>& own) const;
     Operand address(const Operand* args, int argc, CellRef at) const;
     Operand math(FormulaFunctions::Id id, const Operand* args, int argc, CellRef at) const;
     Operand matrices(FormulaFunctions::Id id, const Operand* args, int argc, CellRef at) const;
@@ -140,6 +149,9 @@ private:
     // the value at an offset from its top left cell, and how many of its rows and columns can
     // hold a value (those beyond the sheet's last used cell are empty).
     static const FormulaRef* blockOf(const Operand& operand);
+    // The values of a block: a table of the part up to the sheet's last used cell, or, where
+    // that part is far larger than the cells it holds (a whole column or the whole grid of a
+    // sheet with a stray cell far away), the list of those cells (ValueMatrix.h).
     std::shared_ptr<const ValueMatrix> valuesIn(const FormulaRef& block) const;
     // The values valuesIn gives for the block, filed by value: the whole block (its stored cells
     // numbered row by row: line -1) or one of its columns (rows). Only for a block that cannot
@@ -189,6 +201,8 @@ private:
     };
     mutable std::map<std::tuple<const ValueMatrix*, int, bool>, Indexed> indexes_;
     mutable std::map<const ValueMatrix*, std::optional<std::vector<double>>> numbers_;
+    mutable std::map<std::tuple<const ValueMatrix*, int, bool>, std::optional<std::vector<SortedSearch::Key>>>
+        searchKeys_;
 };
 
 } // namespace platform::sheet

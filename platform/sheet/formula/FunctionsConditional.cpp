@@ -24,13 +24,14 @@ struct Condition {
     std::shared_ptr<const ValueMatrix> values = {};
 };
 
-// The cells (numbered row by row in `columns`) that the indexes of criteria ranges give: those
+// The cells (numbered row * columns + column) that the indexes of criteria ranges give: those
 // of the range whose index finds the fewest, kept where the equal texts other indexes find hold
 // them too. `settled` marks the conditions whose criteria these cells need not be tried on.
 struct Candidates {
-    std::vector<int> positions;
-    int columns = 1;
+    const std::vector<ValueIndex::Position>* indexed = nullptr; // the index's own list, or else
+    std::vector<ValueIndex::Position> made;                     // one made for the candidates
     std::vector<bool> settled;
+    const std::vector<ValueIndex::Position>& positions() const { return indexed ? *indexed : made; }
 };
 
 // What the index of a condition's range finds for its criterion.
@@ -61,21 +62,24 @@ std::optional<Candidates> fewestCandidates(const std::vector<Condition>& conditi
     if (!fewest)
         return std::nullopt;
     const Found& chosen = found[*fewest];
-    const int columns = std::max(conditions[*fewest].values->storedColumns, 1);
-    Candidates out{chosen.lookup.text ? chosen.index->texts(chosen.lookup.equal)
-                                      : chosen.index->numbers(chosen.lookup.number, chosen.lookup.side,
-                                                              chosen.lookup.numericTexts),
-                   columns, std::vector<bool>(conditions.size(), false)};
+    Candidates out;
+    out.settled.assign(conditions.size(), false);
+    if (chosen.lookup.text)
+        out.indexed = &chosen.index->texts(chosen.lookup.equal);
+    else
+        out.made =
+            chosen.index->numbers(chosen.lookup.number, chosen.lookup.side, chosen.lookup.numericTexts);
     out.settled[*fewest] = chosen.exact;
-    // Other ranges of the same width whose equal texts are exact: the cells both hold.
+    // Other ranges (all of one shape) whose equal texts are exact: the cells both hold.
     for (std::size_t i = 0; i < conditions.size(); ++i) {
-        if (i == *fewest || !found[i].exact || std::max(conditions[i].values->storedColumns, 1) != columns)
+        if (i == *fewest || !found[i].exact)
             continue;
-        const std::vector<int>& other = found[i].index->texts(found[i].lookup.equal);
-        std::vector<int> both;
-        std::set_intersection(out.positions.begin(), out.positions.end(), other.begin(), other.end(),
+        const std::vector<ValueIndex::Position>& other = found[i].index->texts(found[i].lookup.equal);
+        std::vector<ValueIndex::Position> both;
+        std::set_intersection(out.positions().begin(), out.positions().end(), other.begin(), other.end(),
                               std::back_inserter(both));
-        out.positions = std::move(both);
+        out.made = std::move(both);
+        out.indexed = nullptr;
         out.settled[i] = true;
     }
     return out;
@@ -192,24 +196,46 @@ FormulaEvaluator::Operand FormulaEvaluator::conditional(Id id, const Operand* ar
         }
         return true;
     };
+    // Cells the ranges do not hold are empty in all of them: counted below when empty cells
+    // match, else of no account.
+    double visited = 0;
     if (const auto candidates =
             fewestCandidates(conditions, [&](const FormulaRef& block) { return indexOf(block); })) {
         // Only the cells the indexes of criteria ranges give are tried, in the order of reading.
         settled = candidates->settled;
-        for (int p : candidates->positions)
-            if (!visit(p / candidates->columns, p % candidates->columns))
+        for (const ValueIndex::Position p : candidates->positions()) {
+            // Ranges of one column, the common case, number their cells by row.
+            const bool byRow = columns == 1;
+            if (!visit(byRow ? int(p) : int(p / columns), byRow ? 0 : int(p % columns)))
                 break;
+        }
+        visited = double(usedRows) * usedColumns;
+    } else if (std::any_of(conditions.begin(), conditions.end(),
+                           [](const Condition& c) { return c.values->sparse; }) ||
+               (taken && taken->sparse)) {
+        // Ranges that hold their cells as a list: the cells any of them holds, in the order of reading.
+        std::vector<const ValueMatrix*> held;
+        for (const Condition& condition : conditions)
+            held.push_back(condition.values.get());
+        if (taken)
+            held.push_back(taken.get());
+        const std::vector<std::int64_t> places = ValueMatrix::heldPlaces(held);
+        for (const std::int64_t place : places)
+            if (!visit(int(place / columns), int(place % columns)))
+                break;
+        visited = double(places.size());
     } else {
         for (int r = 0; r < usedRows && !isError(failure); ++r)
             for (int c = 0; c < usedColumns; ++c)
                 if (!visit(r, c))
                     break;
+        visited = double(usedRows) * usedColumns;
     }
     if (isError(failure))
         return Operand::of(failure);
     if (counting) {
-        // The empty cells outside the used area match when every criterion takes an empty cell.
-        const double outside = double(rows) * columns - double(usedRows) * usedColumns;
+        // The empty cells outside the cells read match when every criterion takes an empty cell.
+        const double outside = double(rows) * columns - visited;
         bool emptyMatches = outside > 0;
         for (const Condition& condition : conditions)
             emptyMatches = emptyMatches && condition.criterion.matches(CellValue());

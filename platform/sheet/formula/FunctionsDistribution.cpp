@@ -138,20 +138,42 @@ FormulaEvaluator::Operand FormulaEvaluator::distribution(Id id, const Operand* a
     const auto xs = tableOf(args[first + 1]);
     if (!ys || !xs)
         return Operand::of(error("#VALUE!"));
-    if (ys->rows * ys->columns != xs->rows * xs->columns)
+    if (ys->size() != xs->size())
         return Operand::of(error("#N/A"));
     std::vector<std::pair<double, double>> pairs;
-    const int count = ys->rows * ys->columns;
-    for (int i = 0; i < count; ++i) {
-        const CellValue& y = ys->at(i / ys->columns, i % ys->columns);
-        const CellValue& x = xs->at(i / xs->columns, i % xs->columns);
-        if (isError(y))
-            return Operand::of(y);
-        if (isError(x))
-            return Operand::of(x);
-        if (y.type == Type::Number && x.type == Type::Number)
+    CellValue failure;
+    auto pair = [&](double i) {
+        const CellValue& y = ys->at(int(i / ys->columns), int(std::fmod(i, ys->columns)));
+        const CellValue& x = xs->at(int(i / xs->columns), int(std::fmod(i, xs->columns)));
+        if (isError(y) || isError(x))
+            failure = isError(y) ? y : x;
+        else if (y.type == Type::Number && x.type == Type::Number)
             pairs.emplace_back(y.number, x.number);
+        return !isError(failure);
+    };
+    if (ys->fill.type == Type::Empty && xs->fill.type == Type::Empty) {
+        // Only places where either holds a value can make a pair or hold an error.
+        std::vector<double> places;
+        for (const ValueMatrix* m : {ys.get(), xs.get()})
+            m->forEachStored([&](int r, int c, const CellValue&) {
+                places.push_back(double(r) * m->columns + c);
+                return true;
+            });
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        for (const double i : places)
+            if (!pair(i))
+                break;
+    } else if (ys->size() > kMaxArrayElements) {
+        gaveUp_ = true;
+        return Operand::of(error("#VALUE!"));
+    } else {
+        for (double i = 0; i < ys->size(); ++i)
+            if (!pair(i))
+                break;
     }
+    if (isError(failure))
+        return Operand::of(failure);
     const double n = double(pairs.size());
     if (n < (id == Id::CovarianceS ? 2 : 1) || (id != Id::CovarianceP && id != Id::CovarianceS && n < 2))
         return Operand::of(error("#DIV/0!"));

@@ -2,12 +2,14 @@
 // CHOOSE, ROWS, COLUMNS, ADDRESS and HYPERLINK, on blocks of cells and on arrays; and ROW, COLUMN,
 // AREAS, OFFSET and INDIRECT. Exact matching compares texts without regard to case and takes
 // the wildcards * ? ~ where the spreadsheet program does (VLOOKUP, HLOOKUP and MATCH in exact mode, XLOOKUP's
-// mode 2); approximate matching takes the last value not above the one sought in data sorted ascending
-// (descending for MATCH's -1), as the program's search does on sorted data. Exact searches in a
-// large block that cannot change during the calculation go through an index of its keys.
+// mode 2); approximate matching (VLOOKUP, HLOOKUP, MATCH's 1 and -1, LOOKUP) is the programs' one
+// search over the keys as they stand (SortedSearch.h). Exact searches in a large block that cannot
+// change during the calculation go through an index of its keys; the others read the cells a line
+// holds, so that a whole column costs what it holds.
 #include "platform/sheet/FormulaText.h"
 #include "platform/sheet/formula/Criteria.h"
 #include "platform/sheet/formula/EvaluatorValues.h"
+#include "platform/sheet/formula/SortedSearch.h"
 #include "platform/sheet/package/XmlText.h"
 
 #include <optional>
@@ -18,7 +20,7 @@ using namespace evaluation;
 
 namespace {
 
-enum class Match { Exact, Wildcard, NotAbove, NotBelow };
+enum class Match { Exact, Wildcard };
 
 bool sameKind(const CellValue& a, const CellValue& b) {
     auto kind = [](Type t) {
@@ -27,25 +29,31 @@ bool sameKind(const CellValue& a, const CellValue& b) {
     return kind(a.type) == kind(b.type);
 }
 
-// The position of the value nearest to the one sought on one side (below it or above it) in data
-// of any order, an equal one first; -1 for none.
-template <class KeyAt>
-int nearest(const CellValue& sought, int count, KeyAt&& keyAt, bool below, bool lastFirst) {
+// The place of the value nearest to the one sought on one side (below it or above it) among
+// those the walk gives (walk(visit) calls visit(place, value) in order until it answers false),
+// an equal one first; of equally near ones the first, or with lastFirst the last. -1 for none.
+template <class Walk> int nearest(const CellValue& sought, Walk&& walk, bool below, bool lastFirst) {
     int found = -1;
-    for (int k = 0; k < count; ++k) {
-        const int i = lastFirst ? count - 1 - k : k;
-        const CellValue& v = keyAt(i);
+    int equal = -1;
+    const CellValue* best = nullptr;
+    walk([&](int i, const CellValue& v) {
         if (!sameKind(v, sought))
-            continue;
+            return true;
         const int order = compareValues(v, sought);
-        if (order == 0)
-            return i;
+        if (order == 0) {
+            equal = i;
+            return lastFirst;
+        }
         if (below ? order > 0 : order < 0)
-            continue;
-        if (found < 0 || (below ? compareValues(v, keyAt(found)) > 0 : compareValues(v, keyAt(found)) < 0))
+            return true;
+        const int nearer = best ? compareValues(v, *best) : 0;
+        if (!best || (below ? nearer > 0 : nearer < 0) || (lastFirst && nearer == 0)) {
+            best = &v;
             found = i;
-    }
-    return found;
+        }
+        return true;
+    });
+    return equal >= 0 ? equal : found;
 }
 
 // A binary search in data sorted ascending (descending): an equal value, else with match mode -1
@@ -74,47 +82,12 @@ int binarySearch(const CellValue& sought, int count, KeyAt&& keyAt, int matchMod
     return -1;
 }
 
-// The program's search for the last key not above the one sought, which halves the keys as if
-// they were sorted, whatever their order: a key at the middle that is not above the one sought
-// moves the search after it, else before it. A key of another kind (or an error) at the middle
-// gives way to the nearest key of the sought kind after it within the part searched, else before
-// it. The position found; -1 for none.
-template <class KeyAt> int halvingSearch(const CellValue& sought, int count, KeyAt&& keyAt) {
-    auto comparable = [&](int i) {
-        const CellValue& v = keyAt(i);
-        return v.type != Type::Error && sameKind(v, sought);
-    };
-    int low = 0;
-    int high = count - 1;
-    int found = -1;
-    while (low <= high) {
-        const int middle = low + (high - low) / 2;
-        int probe = middle;
-        while (probe <= high && !comparable(probe))
-            ++probe;
-        if (probe > high) {
-            probe = middle - 1;
-            while (probe >= low && !comparable(probe))
-                --probe;
-            if (probe < low)
-                break;
-        }
-        if (compareValues(keyAt(probe), sought) <= 0) {
-            found = probe;
-            low = probe + 1;
-        } else {
-            high = probe - 1;
-        }
-    }
-    return found;
-}
-
 // The cells of an index that may equal the value sought: numbers near it, or texts equal to it
 // without regard to case -- for a text that the wildcard form of the search takes as nothing
 // else (no wildcards, no number, truth value or error). Null where the cells must be read one
 // by one.
-const std::vector<int>* indexedCandidates(const ValueIndex* index, const CellValue& sought,
-                                          std::vector<int>& numbers) {
+const std::vector<ValueIndex::Position>* indexedCandidates(const ValueIndex* index, const CellValue& sought,
+                                                           std::vector<ValueIndex::Position>& numbers) {
     if (!index)
         return nullptr;
     if (sought.type == Type::Number) {
@@ -140,6 +113,20 @@ std::optional<Criterion> wildcardOf(const CellValue& sought) {
 
 } // namespace
 
+const std::vector<SortedSearch::Key>&
+FormulaEvaluator::searchKeys(const Operand& operand, const ValueMatrix& values, int line, bool vertical,
+                             std::vector<SortedSearch::Key>& own) const {
+    if (const FormulaRef* block = blockOf(operand); block && !sheetHoldsFormulas(block->firstSheet)) {
+        std::optional<std::vector<SortedSearch::Key>>& kept =
+            searchKeys_[std::make_tuple(&values, line, vertical)];
+        if (!kept)
+            kept = SortedSearch::keysOf(values, line, vertical);
+        return *kept;
+    }
+    own = SortedSearch::keysOf(values, line, vertical);
+    return own;
+}
+
 FormulaEvaluator::Operand FormulaEvaluator::lookup(Id id, const Operand* args, int argc, CellRef at) const {
     auto value = [&](int i, CellValue whenMissing = CellValue()) {
         return i < argc && !args[i].missing ? scalar(args[i], at) : whenMissing;
@@ -153,49 +140,50 @@ FormulaEvaluator::Operand FormulaEvaluator::lookup(Id id, const Operand* args, i
         const FormulaRef* block = blockOf(keys);
         return block ? indexOf(*block, 0, vertical) : nullptr;
     };
-    // The position (0-based) of the value sought among count cells read by cell(i); -1 if none.
-    // An exact search in an indexed line tries only the cells the index gives.
-    auto find = [&](const CellValue& sought, int count, auto&& cell, Match mode, bool lastFirst,
-                    const ValueIndex* index = nullptr) {
+    // Walks the places of a line of a matrix (the column `line` when vertical, else the row)
+    // below `count`, in order, as visit(place, value) until visit answers false: only the places
+    // that hold a value, or every place when an empty one is to be seen too (or the matrix's
+    // fill is no empty value).
+    auto walkLine = [](const ValueMatrix& m, int line, bool vertical, int count, bool everyPlace) {
+        return [&m, line, vertical, count, everyPlace](auto&& visit) {
+            if (everyPlace || m.fill.type != Type::Empty) {
+                for (int i = 0; i < count; ++i)
+                    if (!visit(i, vertical ? m.at(i, line) : m.at(line, i)))
+                        return;
+                return;
+            }
+            m.forEachInLine(line, vertical,
+                            [&](int i, const CellValue& v) { return i < count && visit(i, v); });
+        };
+    };
+    // The place (0-based) of the value sought among the first count places of a line; -1 if
+    // none. An exact search in an indexed line tries only the places the index gives.
+    auto find = [&](const CellValue& sought, const ValueMatrix& m, int line, bool vertical, int count,
+                    Match mode, bool lastFirst, const ValueIndex* index) {
         const std::optional<Criterion> pattern = mode == Match::Wildcard ? wildcardOf(sought) : std::nullopt;
         auto equal = [&](const CellValue& v) {
             if (v.type == Type::Number && sought.type == Type::Number)
                 return nearlyEqual(v.number, sought.number);
             return pattern ? pattern->matches(v) : (sameKind(v, sought) && compareValues(v, sought) == 0);
         };
-        const bool exact = mode == Match::Wildcard || mode == Match::Exact;
-        std::vector<int> numbers;
-        if (const std::vector<int>* candidates =
-                exact ? indexedCandidates(index, sought, numbers) : nullptr) {
+        std::vector<ValueIndex::Position> numbers;
+        if (const std::vector<ValueIndex::Position>* candidates = indexedCandidates(index, sought, numbers)) {
             for (std::size_t k = 0; k < candidates->size(); ++k) {
-                const int i = (*candidates)[lastFirst ? candidates->size() - 1 - k : k];
-                if (i < count && equal(cell(i)))
+                const auto i = int((*candidates)[lastFirst ? candidates->size() - 1 - k : k]);
+                if (i < count && equal(vertical ? m.at(i, line) : m.at(line, i)))
                     return i;
             }
             return -1;
         }
-        int best = -1;
-        for (int k = 0; k < count; ++k) {
-            const int i = lastFirst ? count - 1 - k : k;
-            const CellValue& v = cell(i);
-            if (exact) {
-                if (equal(v))
-                    return i;
-                continue;
-            }
-            if (!sameKind(v, sought))
-                continue;
-            const int order = compareValues(v, sought);
-            if (order == 0)
-                return i;
-            if (mode == Match::NotAbove ? order < 0 : order > 0)
-                best = i;
-            else if (!lastFirst)
-                break; // sorted data: nothing further can qualify
-        }
-        return best;
+        int found = -1;
+        walkLine(m, line, vertical, count, equal(CellValue()))([&](int i, const CellValue& v) {
+            if (!equal(v))
+                return true;
+            found = i;
+            return lastFirst; // from the end: the last one
+        });
+        return found;
     };
-
     switch (id) {
     case Id::Rows:
     case Id::Columns: {
@@ -240,14 +228,16 @@ FormulaEvaluator::Operand FormulaEvaluator::lookup(Id id, const Operand* args, i
             return Operand::of(error("#VALUE!"));
         if (index > across)
             return Operand::of(error("#REF!"));
-        const int count = vertical ? std::min(values->storedRows, values->rows)
-                                   : std::min(values->storedColumns, values->columns);
-        auto keyAt = [&](int i) -> const CellValue& {
-            return vertical ? values->at(i, 0) : values->at(0, i);
-        };
-        const ValueIndex* keys = approximate ? nullptr : keyIndex(args[1], vertical);
-        const int found =
-            find(sought, count, keyAt, approximate ? Match::NotAbove : Match::Wildcard, false, keys);
+        int found = -1;
+        if (approximate) {
+            std::vector<SortedSearch::Key> own;
+            found = SortedSearch::find(sought, searchKeys(args[1], *values, 0, vertical, own), false);
+        } else {
+            const int count = vertical ? std::min(values->storedRows, values->rows)
+                                       : std::min(values->storedColumns, values->columns);
+            found = find(sought, *values, 0, vertical, count, Match::Wildcard, false,
+                         keyIndex(args[1], vertical));
+        }
         if (found < 0)
             return Operand::of(error("#N/A"));
         return Operand::of(vertical ? values->at(found, index - 1) : values->at(index - 1, found));
@@ -263,13 +253,17 @@ FormulaEvaluator::Operand FormulaEvaluator::lookup(Id id, const Operand* args, i
         if (type.failed())
             return Operand::of(type.failure);
         const bool vertical = values->columns == 1;
-        const int count = vertical ? std::min(values->storedRows, values->rows)
-                                   : std::min(values->storedColumns, values->columns);
-        auto at = [&](int i) -> const CellValue& { return vertical ? values->at(i, 0) : values->at(0, i); };
-        const Match mode = type.value > 0   ? Match::NotAbove
-                           : type.value < 0 ? Match::NotBelow
-                                            : Match::Wildcard;
-        const int found = find(sought, count, at, mode, false, keyIndex(args[1], vertical));
+        int found = -1;
+        if (type.value != 0) {
+            std::vector<SortedSearch::Key> own;
+            found =
+                SortedSearch::find(sought, searchKeys(args[1], *values, 0, vertical, own), type.value < 0);
+        } else {
+            const int count = vertical ? std::min(values->storedRows, values->rows)
+                                       : std::min(values->storedColumns, values->columns);
+            found = find(sought, *values, 0, vertical, count, Match::Wildcard, false,
+                         keyIndex(args[1], vertical));
+        }
         if (found < 0)
             return Operand::of(error("#N/A"));
         return Operand::of(CellValue::fromNumber(found + 1));
@@ -319,6 +313,10 @@ FormulaEvaluator::Operand FormulaEvaluator::lookup(Id id, const Operand* args, i
         }
         if (height == 1 && width == 1)
             return Operand::of(array->at(top, left));
+        if (double(height) * width > kMaxArrayElements) {
+            gaveUp_ = true;
+            return Operand::of(error("#VALUE!"));
+        }
         ValueMatrix part(height, width);
         for (int r = 0; r < height; ++r)
             for (int c = 0; c < width; ++c)
@@ -356,11 +354,13 @@ FormulaEvaluator::Operand FormulaEvaluator::lookup(Id id, const Operand* args, i
         auto keyAt = [&](int i) -> const CellValue& {
             return vertical ? keyValues->at(i, 0) : keyValues->at(0, i);
         };
-        const int found = std::abs(s) == 2 ? binarySearch(sought, count, keyAt, m, s < 0)
-                          : m == 0 || m == 2
-                              ? find(sought, count, keyAt, m == 0 ? Match::Exact : Match::Wildcard, s == -1,
-                                     keyIndex(args[1], vertical))
-                              : nearest(sought, count, keyAt, m < 0, s == -1);
+        const int found =
+            std::abs(s) == 2 ? binarySearch(sought, count, keyAt, m, s < 0)
+            : m == 0 || m == 2
+                ? find(sought, *keyValues, 0, vertical, count, m == 0 ? Match::Exact : Match::Wildcard,
+                       s == -1, keyIndex(args[1], vertical))
+                : nearest(sought, walkLine(*keyValues, 0, vertical, count, sought.type == Type::Empty), m < 0,
+                          s == -1);
         if (found < 0)
             return id == Id::XLookup && argc > 3 && !args[3].missing ? args[3] : Operand::of(error("#N/A"));
         if (id == Id::XMatch)
@@ -390,8 +390,8 @@ FormulaEvaluator::Operand FormulaEvaluator::lookup(Id id, const Operand* args, i
     return Operand::of(error("#NAME?"));
 }
 
-// LOOKUP(sought, keys, [results]) or LOOKUP(sought, table): the key the program's halving search
-// finds (in sorted keys the last one not above the one sought), and the result at its place: in
+// LOOKUP(sought, keys, [results]) or LOOKUP(sought, table): the key the programs' search finds
+// (in sorted keys the last one not above the one sought), and the result at its place: in
 // the results (a block of cells reaches beyond its end),
 // or in the table's last row or column (the table searched along its first row when it is wider
 // than tall, else its first column).
@@ -404,10 +404,8 @@ FormulaEvaluator::Operand FormulaEvaluator::lookupVector(const Operand* args, in
         return Operand::of(isError(args[1].value) ? args[1].value : error("#VALUE!"));
     const bool table = argc < 3 || args[2].missing;
     const bool alongRow = keys->columns > keys->rows;
-    const int length = alongRow ? keys->columns : keys->rows;
-    const int stored = alongRow ? std::min(keys->storedColumns, length) : std::min(keys->storedRows, length);
-    auto keyAt = [&](int i) -> const CellValue& { return alongRow ? keys->at(0, i) : keys->at(i, 0); };
-    const int found = halvingSearch(sought, stored, keyAt);
+    std::vector<SortedSearch::Key> own;
+    const int found = SortedSearch::find(sought, searchKeys(args[1], *keys, 0, !alongRow, own), false);
     if (found < 0)
         return Operand::of(error("#N/A"));
     if (table)

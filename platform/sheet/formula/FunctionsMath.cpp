@@ -111,14 +111,31 @@ FormulaEvaluator::Operand FormulaEvaluator::math(Id id, const Operand* args, int
         };
         double sum = 0;
         double p = 0;
-        for (int r = 0; r < storedRows; ++r)
-            for (int c = 0; c < storedColumns; ++c) {
-                if (auto failure =
-                        product([&](const ValueMatrix& m) -> const CellValue& { return m.at(r, c); }, p))
+        double held = double(storedRows) * storedColumns;
+        auto add = [&](int r, int c) -> std::optional<CellValue> {
+            if (auto failure =
+                    product([&](const ValueMatrix& m) -> const CellValue& { return m.at(r, c); }, p))
+                return failure;
+            sum += p;
+            return std::nullopt;
+        };
+        if (std::any_of(arrays.begin(), arrays.end(), [](const auto& m) { return m->sparse; })) {
+            // Arrays that hold their values as a list: the places any of them holds.
+            std::vector<const ValueMatrix*> all;
+            for (const auto& m : arrays)
+                all.push_back(m.get());
+            const std::vector<std::int64_t> places = ValueMatrix::heldPlaces(all);
+            for (const std::int64_t place : places)
+                if (auto failure = add(int(place / columns), int(place % columns)))
                     return Operand::of(*failure);
-                sum += p;
-            }
-        const double outside = double(rows) * columns - double(storedRows) * storedColumns;
+            held = double(places.size());
+        } else {
+            for (int r = 0; r < storedRows; ++r)
+                for (int c = 0; c < storedColumns; ++c)
+                    if (auto failure = add(r, c))
+                        return Operand::of(*failure);
+        }
+        const double outside = double(rows) * columns - held;
         if (outside > 0) {
             if (auto failure = product([](const ValueMatrix& m) -> const CellValue& { return m.fill; }, p))
                 return Operand::of(*failure);

@@ -100,8 +100,21 @@ FormulaEvaluator::Operand FormulaEvaluator::text(Id id, const Operand* args, int
             if (isError(failure))
                 return Operand::of(failure);
         }
-        QStringList parts;
+        // The parts are joined as they come; past the longest text a cell holds the result is
+        // #VALUE! whatever follows, so no more is joined.
+        QString joined;
+        bool any = false;
+        bool tooLong = false;
         CellValue failure;
+        auto join = [&](const QString& t) {
+            if (tooLong)
+                return;
+            if (any)
+                joined += delimiter;
+            joined += t;
+            any = true;
+            tooLong = joined.size() > kMaxText;
+        };
         auto take = [&](const CellValue& v) {
             if (isError(v)) {
                 failure = v;
@@ -109,28 +122,53 @@ FormulaEvaluator::Operand FormulaEvaluator::text(Id id, const Operand* args, int
             }
             const QString t = textOf(v);
             if (!(skipEmpty && t.isEmpty()))
-                parts << t;
+                join(t);
             return true;
+        };
+        // A run of empty cells: each an empty part, unless they are skipped.
+        auto takeEmpty = [&](double count) {
+            if (skipEmpty || count <= 0 || tooLong || delimiter.isEmpty())
+                return;
+            if (count * double(delimiter.size()) > kMaxText) {
+                tooLong = true;
+                return;
+            }
+            for (double k = 0; k < count; ++k)
+                join(QString());
         };
         for (int i = first; i < argc && !isError(failure); ++i) {
             if (const FormulaRef* block = blockOf(args[i])) {
-                // Every cell in order, empty ones too (TEXTJOIN may keep them).
+                // Every cell in order to the last used row, empty ones too (TEXTJOIN may keep
+                // them): the cells the sheet holds, with the empty ones between them counted.
                 const CellRef used = usedExtent(*block);
-                for (int r = 0; r < used.row && !isError(failure); ++r)
-                    for (int c = 0; c < block->range.columns() && !isError(failure); ++c)
-                        take(c < used.col ? cellIn(*block, r, c) : CellValue());
+                const CellRange& r = block->range;
+                double next = 0;
+                if (used.row > 0)
+                    stores_[std::size_t(block->firstSheet)]->forEachIn(
+                        CellRange(r.first, {r.first.row + used.row - 1, r.last.col}),
+                        [&](int row, const CellStore::Cell& cell) {
+                            const double place =
+                                double(row - r.first.row) * r.columns() + (cell.col - r.first.col);
+                            takeEmpty(place - next);
+                            next = place + 1;
+                            return take(read(block->firstSheet, row, cell));
+                        });
+                if (!isError(failure))
+                    takeEmpty(double(used.row) * r.columns() - next);
             } else if (args[i].array) {
                 const ValueMatrix& m = *args[i].array;
-                for (int r = 0; r < m.rows && !isError(failure); ++r)
-                    for (int c = 0; c < m.columns && !isError(failure); ++c)
-                        take(m.at(r, c));
+                if (m.size() > kMaxArrayElements) {
+                    gaveUp_ = true;
+                    return Operand::of(error("#VALUE!"));
+                }
+                m.forEachElement([&](int, int, const CellValue& v) { return take(v); });
             } else {
                 take(value(i));
             }
         }
         if (isError(failure))
             return Operand::of(failure);
-        return result(parts.join(delimiter));
+        return tooLong ? Operand::of(error("#VALUE!")) : result(std::move(joined));
     }
 
     // T reads the first cell of a block, wherever the formula stands.

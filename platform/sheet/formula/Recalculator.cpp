@@ -14,7 +14,9 @@
 #include "platform/sheet/package/XmlText.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -618,12 +620,20 @@ private:
             const bool single = frame.block.isSingleCell();
             CellValue result;
             ValueMatrix results;
-            if (single)
-                result = evaluator_.evaluate(*frame.program, at, sheet);
-            else
-                results = evaluator_.evaluateBlock(*frame.program, at, sheet, frame.block.rows(),
-                                                   frame.block.columns());
-            if (evaluator_.gaveUp()) {
+            bool outOfMemory = false;
+            try {
+                if (single)
+                    result = evaluator_.evaluate(*frame.program, at, sheet);
+                else
+                    results = evaluator_.evaluateBlock(*frame.program, at, sheet, frame.block.rows(),
+                                                       frame.block.columns());
+            } catch (const std::bad_alloc&) {
+                // More than memory holds: left to the spreadsheet program like an array too large.
+                outOfMemory = true;
+            } catch (const std::length_error&) {
+                outOfMemory = true;
+            }
+            if (outOfMemory || evaluator_.gaveUp()) {
                 // It met what only the spreadsheet program evaluates.
                 stale = true;
             } else if (evaluator_.readUnsettled()) {

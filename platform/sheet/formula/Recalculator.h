@@ -7,8 +7,9 @@
 // found, before the formula that found it. An array formula over a block fills every cell of the
 // block, and the formulas that read those cells come after it. A formula the engine cannot
 // evaluate -- a function it does not evaluate, a reference to another workbook, a data table, a
-// circular reference (also one closed through OFFSET or INDIRECT), or one that reads such a cell
-// -- keeps its last result in memory, is listed as stale and is saved without a result, so
+// circular reference (also one closed through OFFSET or INDIRECT), an array too large to hold, a
+// calculation that runs out of memory, or one that reads such a cell -- keeps its last result in
+// memory, is listed as stale and is saved without a result, so
 // that every spreadsheet program calculates it on opening. Formulas that a file holds without a result are
 // calculated at the first calculation, without rewriting their sheet for it.
 #pragma once

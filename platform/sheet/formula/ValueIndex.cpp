@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform::sheet {
 
@@ -19,7 +20,7 @@ bool isAscii(const QString& text) {
 
 } // namespace
 
-void ValueIndex::add(const CellValue& value, int position) {
+void ValueIndex::add(const CellValue& value, Position position) {
     if (value.type == CellValue::Type::Number) {
         numbers_.emplace_back(value.number, position);
     } else if (value.type == CellValue::Type::Text && !value.text.isEmpty()) {
@@ -42,14 +43,15 @@ ValueIndex::Span ValueIndex::span(const Numbers& sorted, double number, Side sid
     auto first = sorted.begin();
     auto last = sorted.end();
     if (side != Side::Below)
-        first = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(number - slack, -1));
+        first = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(number - slack, Position(-1)));
     if (side != Side::Above)
-        last = std::upper_bound(sorted.begin(), sorted.end(), std::make_pair(number + slack, 1 << 30));
+        last = std::upper_bound(sorted.begin(), sorted.end(),
+                                std::make_pair(number + slack, std::numeric_limits<Position>::max()));
     return {first, std::max(first, last)};
 }
 
-std::vector<int> ValueIndex::numbers(double number, Side side, bool numericTexts) const {
-    std::vector<int> out;
+std::vector<ValueIndex::Position> ValueIndex::numbers(double number, Side side, bool numericTexts) const {
+    std::vector<Position> out;
     for (const Numbers* sorted : {&numbers_, &numericTexts_}) {
         if (sorted == &numericTexts_ && !numericTexts)
             break;
@@ -72,8 +74,8 @@ std::size_t ValueIndex::countNumbers(double number, Side side, bool numericTexts
     return count;
 }
 
-const std::vector<int>& ValueIndex::texts(const QString& text) const {
-    static const std::vector<int> kNone;
+const std::vector<ValueIndex::Position>& ValueIndex::texts(const QString& text) const {
+    static const std::vector<Position> kNone;
     const auto it = texts_.find(text.toCaseFolded());
     return it == texts_.end() ? kNone : it->second.positions;
 }

@@ -1,16 +1,18 @@
 // The values of a block that cannot change during one calculation (a block of a sheet without
 // formulas) filed by value, so that the conditional functions and the exact lookups find the
 // cells a criterion or a sought value may match without reading every cell: numbers in order,
-// texts by their case-folded form. An index is made from the values of a whole block (cells
-// numbered row by row) or of one of its rows or columns. It gives candidates -- every cell that
-// may match, possibly a few more -- which the caller checks with its own rule, so that the
-// functions' results stay exactly those of reading every cell.
+// texts by their case-folded form. An index is made from the values of a whole block (each cell
+// numbered row * columns + column, so that a whole column or grid keeps its numbers apart) or of
+// one of its rows or columns. It gives candidates -- every cell that may match, possibly a few
+// more -- which the caller checks with its own rule, so that the functions' results stay exactly
+// those of reading every cell.
 #pragma once
 
 #include "platform/sheet/formula/ValueMatrix.h"
 
 #include <QHash>
 #include <QString>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,10 +21,12 @@ namespace platform::sheet {
 
 class ValueIndex {
 public:
-    // The `count` values value(i), i from 0.
-    template <class ValueAt> ValueIndex(int count, ValueAt&& value) {
-        for (int i = 0; i < count; ++i)
-            add(value(i), i);
+    using Position = std::int64_t;
+
+    // The values a walk gives: walk(add) calls add(value, position) for each, positions
+    // ascending.
+    template <class Walk> explicit ValueIndex(Walk&& walk) {
+        walk([this](const CellValue& value, Position position) { add(value, position); });
         finish();
     }
 
@@ -30,11 +34,11 @@ public:
     // asked: below (above) takes every number up to (from) it, tolerance included. With
     // numericTexts, also texts that read as such numbers.
     enum class Side { Near, Below, Above };
-    std::vector<int> numbers(double number, Side side, bool numericTexts) const;
+    std::vector<Position> numbers(double number, Side side, bool numericTexts) const;
     // How many positions numbers() gives, found without collecting them.
     std::size_t countNumbers(double number, Side side, bool numericTexts) const;
     // The positions, ascending, of the texts equal to the text without regard to case.
-    const std::vector<int>& texts(const QString& text) const;
+    const std::vector<Position>& texts(const QString& text) const;
     // Whether those positions are exactly the texts equal to it (plain ASCII letters on both
     // sides, whose case folding is that of every comparison): they need no second look.
     bool textsExact(const QString& text) const;
@@ -43,8 +47,8 @@ public:
     static constexpr double kTolerance = 1e-14;
 
 private:
-    using Numbers = std::vector<std::pair<double, int>>;
-    void add(const CellValue& value, int position);
+    using Numbers = std::vector<std::pair<double, Position>>;
+    void add(const CellValue& value, Position position);
     void finish();
     using Span = std::pair<Numbers::const_iterator, Numbers::const_iterator>;
     static Span span(const Numbers& sorted, double number, Side side);
@@ -55,7 +59,7 @@ private:
         std::size_t operator()(const QString& text) const { return qHash(text); }
     };
     struct Texts {
-        std::vector<int> positions;
+        std::vector<Position> positions;
         bool ascii = true;
     };
     std::unordered_map<QString, Texts, TextHash> texts_;

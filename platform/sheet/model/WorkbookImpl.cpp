@@ -151,14 +151,16 @@ void Workbook::Impl::load(QByteArray bytes, const OpenOptions& options) {
         const std::string part = Relationships::resolve(workbookPartName, r->target);
         if (package->contains(part)) {
             stringsPart = part;
-            strings->parse(package->read(part));
+            // Read in one pass into a pool of texts, no tree: its elements cost nothing of the
+            // budget, and its size is bounded by the container's.
+            strings->parse(package->prepareRead(part).unpack(), part);
         }
     }
     if (const Relationship* r = workbookRels->firstOfType("styles")) {
         const std::string part = Relationships::resolve(workbookPartName, r->target);
         if (package->contains(part)) {
             stylesPart = part;
-            styles = std::make_unique<Styles>(Styles::parse(package->read(part)));
+            styles = std::make_unique<Styles>(Styles::parse(package->read(part), part));
         }
     }
     if (!styles)

@@ -50,6 +50,30 @@ void CellBudget::takeElements(std::string_view xml, std::string_view partName) {
     take({0, std::uint64_t(std::count(xml.begin(), xml.end(), '<')), 0, 0}, partName);
 }
 
+void CellBudget::checkText(std::string_view text, std::string_view partName) {
+    if (text.size() <= kMaxTextCharacters)
+        return; // a byte is at most a character
+    // UTF-16 code units: one for every character, two for those of four bytes.
+    std::size_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80)
+            ++units;
+        if (byte >= 0xF0)
+            ++units;
+    }
+    if (units > kMaxTextCharacters)
+        textTooLong(partName);
+}
+
+void CellBudget::textTooLong(std::string_view partName) {
+    throw SheetError(SheetError::Code::TooLarge,
+                     QStringLiteral("The workbook holds a text longer than %1 characters, the most a cell "
+                                    "holds (the part %2); it is not read, since saving it again would lose "
+                                    "the rest of the text.")
+                         .arg(number(kMaxTextCharacters), nameOf(partName)));
+}
+
 void CellTally::flush() {
     if (budget_ && (counts_.cells || counts_.elements || counts_.formulaBytes || counts_.sheets))
         budget_->take(counts_, partName_);

@@ -13,6 +13,7 @@
 #include "platform/sheet/package/ZipReader.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -58,6 +59,17 @@ public:
     void take(const Counts& counts, std::string_view partName);
     // Takes the elements of a part about to be read whole, counted by their "<".
     void takeElements(std::string_view xml, std::string_view partName);
+
+    // The longest text a cell holds, in characters (UTF-16 code units, as the spreadsheet
+    // programs count them), and a number of bytes of UTF-8 past which a text is surely longer:
+    // readers stop gathering a text there. A longer text is refused, never cut short: a later
+    // save would lose the rest.
+    static constexpr std::size_t kMaxTextCharacters = 32767;
+    static constexpr std::size_t kMaxTextBytes = 3 * kMaxTextCharacters + 3;
+    // Throws SheetError (TooLarge) naming the part when the text (UTF-8) is longer than a cell
+    // holds.
+    static void checkText(std::string_view text, std::string_view partName);
+    [[noreturn]] static void textTooLong(std::string_view partName);
 
 private:
     const Limits limits_;

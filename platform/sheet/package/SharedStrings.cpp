@@ -2,9 +2,11 @@
 #include "platform/sheet/package/SharedStrings.h"
 
 #include "platform/sheet/SheetError.h"
-#include "platform/sheet/package/XmlChunks.h"
+#include "platform/sheet/package/CellBudget.h"
+#include "platform/sheet/package/XmlCursor.h"
 #include "platform/sheet/package/XmlText.h"
 
+#include <limits>
 #include <pugixml.hpp>
 
 namespace platform::sheet {
@@ -13,82 +15,91 @@ namespace {
 
 const QString kEmpty;
 
-// The plain text of one entry: its <t>, or the <t> of each run; phonetic runs do not count.
-std::string entryText(const pugi::xml_node& si, bool& rich) {
-    std::string text;
-    rich = false;
-    for (const pugi::xml_node& child : si.children()) {
-        const std::string_view name = XmlText::localName(child.name());
-        if (name == "t") {
-            text += child.text().get();
-        } else if (name == "r") {
-            rich = true;
-            for (const pugi::xml_node& t : child.children())
-                if (std::string_view(XmlText::localName(t.name())) == "t")
-                    text += t.text().get();
-        }
-    }
-    return XmlText::decodeCellText(text);
-}
-
 } // namespace
 
-SharedStrings::SharedStrings() {
+SharedStrings::SharedStrings()
+    : index_(0, TextHash{this}, TextEqual{this}) {
     rootStart_ = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
 }
 
-void SharedStrings::parse(std::string xml) {
+void SharedStrings::parse(std::string xml, std::string_view partName) {
     original_ = std::move(xml);
-    // Where the entries begin and end, for writing them back unchanged.
-    const XmlChunks shape = XmlChunks::split(original_, "xl/sharedStrings.xml", {"si"});
-    prefix_ = shape.prefix();
-    rootStart_ = shape.rootStart();
-    prologEnd_ = shape.prolog().size();
-    bodyStart_ = shape.bodyOffset();
-    bodyEnd_ = shape.emptyRoot() ? bodyStart_ : original_.rfind("</" + prefix_ + "sst");
-    if (bodyEnd_ == std::string::npos || bodyEnd_ < bodyStart_)
-        bodyEnd_ = bodyStart_;
-
-    pugi::xml_document doc;
-    if (!doc.load_buffer(original_.data(), original_.size(),
-                         pugi::parse_default | pugi::parse_ws_pcdata_single))
-        throw SheetError(SheetError::Code::DamagedXml,
-                         QStringLiteral("The part xl/sharedStrings.xml of the workbook is damaged."));
-    texts_.clear();
+    pool_.clear();
+    starts_.clear();
     rich_.clear();
-    for (const pugi::xml_node& si : doc.document_element().children()) {
-        if (std::string_view(XmlText::localName(si.name())) != "si")
-            continue;
-        bool rich = false;
-        texts_.push_back(entryText(si, rich));
-        rich_.push_back(rich);
-    }
-    qtexts_.clear();
-    qtexts_.resize(texts_.size());
     index_.clear();
     indexed_ = false;
+    qtexts_.clear();
+
+    XmlCursor cursor(original_, partName);
+    cursor.capText(CellBudget::kMaxTextBytes);
+    XmlCursor::Tag root;
+    cursor.next(root, nullptr);
+    if (root.closing)
+        cursor.fail("it holds no root element");
+    // Where the entries begin and end, for writing them back unchanged.
+    prologEnd_ = original_.rfind('<', cursor.position() - 1);
+    rootStart_ = original_.substr(prologEnd_, cursor.position() - prologEnd_);
+    const std::size_t colon = root.name.find(':');
+    prefix_ = colon == std::string_view::npos ? std::string() : std::string(root.name.substr(0, colon + 1));
+    bodyStart_ = bodyEnd_ = cursor.position();
+    if (root.selfClosing) {
+        // <sst/>: written back as a start tag.
+        rootStart_.erase(rootStart_.size() - 2, 1);
+        while (rootStart_.size() > 1 && XmlCursor::isBlank(rootStart_[rootStart_.size() - 2]))
+            rootStart_.erase(rootStart_.size() - 2, 1);
+    } else {
+        std::string entry;
+        cursor.forEachChild(root, [&](const XmlCursor::Tag& child) {
+            if (child.local != "si") {
+                cursor.skipRest(child);
+                return;
+            }
+            entry.clear();
+            const XmlCursor::Item item = cursor.readStringItem(child, entry);
+            if (cursor.cut())
+                CellBudget::textTooLong(partName);
+            const std::string text = XmlText::decodeCellText(entry);
+            CellBudget::checkText(text, partName);
+            append(text, item.runs);
+        });
+        bodyEnd_ = original_.rfind('<', cursor.position() - 1);
+    }
+    cursor.finish();
+}
+
+void SharedStrings::append(std::string_view text, bool rich) {
+    if (pool_.size() + text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw SheetError(SheetError::Code::TooLarge,
+                         QStringLiteral("The workbook's shared texts come to more than a workbook holds."));
+    starts_.push_back(std::uint32_t(pool_.size()));
+    pool_.append(text);
+    rich_.push_back(rich);
 }
 
 std::string_view SharedStrings::text(std::uint32_t index) const {
-    return index < texts_.size() ? std::string_view(texts_[index]) : std::string_view();
+    if (index >= starts_.size())
+        return {};
+    const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : pool_.size();
+    return std::string_view(pool_).substr(starts_[index], end - starts_[index]);
 }
 
 const QString& SharedStrings::qtext(std::uint32_t index) const {
-    if (index >= texts_.size())
+    if (index >= starts_.size())
         return kEmpty;
-    if (qtexts_.size() < texts_.size())
-        qtexts_.resize(texts_.size());
+    if (qtexts_.size() < starts_.size())
+        qtexts_.resize(starts_.size());
     auto& slot = qtexts_[index];
     if (!slot)
-        slot = std::make_unique<QString>(XmlText::toQString(texts_[index]));
+        slot = std::make_unique<QString>(XmlText::toQString(text(index)));
     return *slot;
 }
 
 void SharedStrings::buildIndex() {
-    index_.reserve(texts_.size());
-    for (std::uint32_t i = 0; i < texts_.size(); ++i)
+    index_.reserve(starts_.size());
+    for (std::uint32_t i = 0; i < starts_.size(); ++i)
         if (!rich_[i])
-            index_.emplace(std::string_view(texts_[i]), i);
+            index_.insert(i);
     indexed_ = true;
 }
 
@@ -97,19 +108,12 @@ std::uint32_t SharedStrings::add(std::string_view text) {
         buildIndex();
     const auto it = index_.find(text);
     if (it != index_.end())
-        return it->second;
-    // Keep the views of the index valid: reserve before growing when the vector would move.
-    if (texts_.size() == texts_.capacity()) {
-        texts_.reserve(texts_.size() * 2 + 16);
-        index_.clear();
-        for (std::uint32_t i = 0; i < texts_.size(); ++i)
-            if (!rich_[i])
-                index_.emplace(std::string_view(texts_[i]), i);
-    }
-    texts_.emplace_back(text);
-    rich_.push_back(false);
-    const auto index = std::uint32_t(texts_.size() - 1);
-    index_.emplace(std::string_view(texts_.back()), index);
+        return *it;
+    // A text taken from this pool is copied first: the pool may move as it grows.
+    const std::string own(text);
+    append(own, false);
+    const auto index = std::uint32_t(starts_.size() - 1);
+    index_.insert(index);
     ++added_;
     return index;
 }
@@ -138,14 +142,14 @@ std::string SharedStrings::serialize() const {
         XmlText::appendEscaped(out, a.value(), true);
         out += '"';
     }
-    out += " uniqueCount=\"" + std::to_string(texts_.size()) + "\">";
+    out += " uniqueCount=\"" + std::to_string(count()) + "\">";
     out.append(original_, bodyStart_, bodyEnd_ - bodyStart_);
-    for (std::size_t i = texts_.size() - added_; i < texts_.size(); ++i) {
+    for (std::uint32_t i = count() - std::uint32_t(added_); i < count(); ++i) {
         out += '<' + prefix_ + "si><" + prefix_ + 't';
-        if (XmlText::needsSpacePreserve(texts_[i]))
+        if (XmlText::needsSpacePreserve(text(i)))
             out += " xml:space=\"preserve\"";
         out += '>';
-        XmlText::appendCellText(out, texts_[i]);
+        XmlText::appendCellText(out, text(i));
         out += "</" + prefix_ + "t></" + prefix_ + "si>";
     }
     out += "</" + prefix_ + "sst>";

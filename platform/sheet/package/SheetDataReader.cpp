@@ -1,9 +1,10 @@
-// Reading sheetData in one pass: a small forward cursor over the XML text (tags, attributes,
-// character data) and the cell reader on top of it (elements row, c, v, f, is).
+// Reading sheetData in one pass: the cell reader (elements row, c, v, f, is) on the layer's
+// forward cursor over XML text (XmlCursor.h).
 #include "platform/sheet/package/SheetDataReader.h"
 
 #include "platform/sheet/FormulaText.h"
 #include "platform/sheet/SheetError.h"
+#include "platform/sheet/package/XmlCursor.h"
 #include "platform/sheet/package/XmlText.h"
 
 #include <charconv>
@@ -14,314 +15,6 @@
 namespace platform::sheet {
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool isNameStart(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || u >= 0x80;
-}
-
-bool isNameChar(char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-}
-
-// The character an entity or character reference at text[0] ('&') stands for, appended to out;
-// answers how many characters it took. An unknown or malformed one stays as it is, as the
-// layer's other XML reader leaves it.
-std::size_t appendEntity(std::string& out, std::string_view text) {
-    const std::size_t semicolon = text.substr(0, 16).find(';'); // references are short
-    if (semicolon == std::string_view::npos) {
-        out += '&';
-        return 1;
-    }
-    const std::string_view name = text.substr(1, semicolon - 1);
-    static const std::pair<std::string_view, char> named[] = {
-        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-    for (const auto& [entity, c] : named) {
-        if (name == entity) {
-            out += c;
-            return semicolon + 1;
-        }
-    }
-    if (name.size() >= 2 && name[0] == '#') {
-        const bool hex = name[1] == 'x';
-        const std::string_view digits = name.substr(hex ? 2 : 1);
-        std::uint32_t code = 0;
-        const auto [end, ec] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-        if (ec == std::errc() && end == digits.data() + digits.size() && code > 0 && code <= 0x10FFFF &&
-            !(code >= 0xD800 && code <= 0xDFFF)) {
-            appendUtf8(out, code);
-            return semicolon + 1;
-        }
-    }
-    out += '&';
-    return 1;
-}
-
-// A forward cursor over the XML text of one element and what it holds.
-class XmlCursor {
-public:
-    struct Attribute {
-        std::string_view name;
-        std::string_view raw; // the value as written, between its quotes
-    };
-    struct Tag {
-        std::string_view name; // qualified
-        std::string_view local;
-        bool closing = false;
-        bool selfClosing = false;
-        std::vector<Attribute> attributes;
-    };
-
-    XmlCursor(std::string_view text, std::string_view part)
-        : text_(text)
-        , part_(part) {}
-
-    // Where the cursor stands, and the element (start tag to end tag) whose start tag ends at
-    // `afterStartTag` and that was read to where the cursor stands.
-    std::size_t position() const { return pos_; }
-    std::string_view element(std::size_t afterStartTag) const {
-        const std::size_t from = text_.rfind('<', afterStartTag - 1);
-        return text_.substr(from, pos_ - from);
-    }
-
-    [[noreturn]] void fail(const char* problem) const {
-        throw SheetError(
-            SheetError::Code::DamagedXml,
-            QStringLiteral("The part %1 of the workbook is damaged: %2.")
-                .arg(QString::fromUtf8(part_.data(), qsizetype(part_.size())), QString::fromLatin1(problem)));
-    }
-
-    // Moves to the next start or end tag and reads it. The character data before it (CDATA
-    // sections included, references decoded) is appended to `text` when one is given; comments
-    // and processing instructions are passed over. Fails at the end of the text.
-    void next(Tag& tag, std::string* text) {
-        for (;;) {
-            const std::size_t lt = text_.find('<', pos_);
-            if (lt == std::string_view::npos)
-                fail("an element is not closed");
-            if (text)
-                appendText(*text, text_.substr(pos_, lt - pos_));
-            pos_ = lt;
-            const std::string_view rest = text_.substr(pos_);
-            if (rest.starts_with("<!--")) {
-                skipPast("-->", "a comment is not closed");
-            } else if (rest.starts_with("<![CDATA[")) {
-                const std::size_t end = text_.find("]]>", pos_ + 9);
-                if (end == std::string_view::npos)
-                    fail("a CDATA section is not closed");
-                if (text)
-                    text->append(text_.substr(pos_ + 9, end - pos_ - 9));
-                pos_ = end + 3;
-            } else if (rest.starts_with("<?")) {
-                skipPast("?>", "a processing instruction is not closed");
-            } else if (rest.starts_with("<!")) {
-                fail("it holds a declaration inside an element");
-            } else {
-                readTag(tag);
-                return;
-            }
-        }
-    }
-
-    // Passes over the rest of an element whose start tag was just read.
-    void skipRest(const Tag& start) {
-        if (start.selfClosing)
-            return;
-        std::vector<std::string> open{std::string(start.name)};
-        Tag tag;
-        while (!open.empty()) {
-            next(tag, nullptr);
-            if (tag.closing) {
-                if (tag.name != open.back())
-                    fail("an end tag does not match its start tag");
-                open.pop_back();
-            } else if (!tag.selfClosing) {
-                open.emplace_back(tag.name);
-            }
-        }
-    }
-
-    // The character data of an element whose start tag was just read, up to its end tag;
-    // elements inside it are passed over.
-    void readText(const Tag& start, std::string& out) {
-        if (start.selfClosing)
-            return;
-        Tag tag;
-        for (;;) {
-            next(tag, &out);
-            if (tag.closing) {
-                if (tag.name != start.name)
-                    fail("an end tag does not match its start tag");
-                return;
-            }
-            skipRest(tag);
-        }
-    }
-
-    // Reads the element's children: each start tag goes to `child`, which reads or passes over
-    // the rest of that element; ends at the element's end tag.
-    template <class Child> void forEachChild(const Tag& start, Child&& child) {
-        if (start.selfClosing)
-            return;
-        Tag tag;
-        for (;;) {
-            next(tag, nullptr);
-            if (tag.closing) {
-                if (tag.name != start.name)
-                    fail("an end tag does not match its start tag");
-                return;
-            }
-            child(tag);
-        }
-    }
-
-    // An attribute value with its references decoded and its blanks made spaces, as an XML
-    // parser gives it; `scratch` holds it when it had to change.
-    static std::string_view value(std::string_view raw, std::string& scratch) {
-        std::size_t special = 0;
-        while (special < raw.size() && raw[special] != '&' && raw[special] != '\t' && raw[special] != '\n' &&
-               raw[special] != '\r')
-            ++special;
-        if (special == raw.size())
-            return raw;
-        scratch.assign(raw.substr(0, special));
-        for (std::size_t i = special; i < raw.size();) {
-            const char c = raw[i];
-            if (c == '&') {
-                i += appendEntity(scratch, raw.substr(i));
-            } else if (c == '\r') {
-                scratch += ' ';
-                i += i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
-            } else {
-                scratch += c == '\t' || c == '\n' ? ' ' : c;
-                ++i;
-            }
-        }
-        return scratch;
-    }
-
-private:
-    void skipPast(std::string_view terminator, const char* problem) {
-        const std::size_t at = text_.find(terminator, pos_);
-        if (at == std::string_view::npos)
-            fail(problem);
-        pos_ = at + terminator.size();
-    }
-
-    void skipBlanks() {
-        while (pos_ < text_.size() && isBlank(text_[pos_]))
-            ++pos_;
-    }
-
-    std::string_view readName(const char* problem) {
-        const std::size_t start = pos_;
-        if (pos_ >= text_.size() || !isNameStart(text_[pos_]))
-            fail(problem);
-        while (pos_ < text_.size() && isNameChar(text_[pos_]))
-            ++pos_;
-        return text_.substr(start, pos_ - start);
-    }
-
-    void readTag(Tag& tag) {
-        ++pos_; // '<'
-        tag.closing = pos_ < text_.size() && text_[pos_] == '/';
-        if (tag.closing)
-            ++pos_;
-        tag.selfClosing = false;
-        tag.attributes.clear();
-        tag.name = readName("an element has no proper name");
-        const std::size_t colon = tag.name.find(':');
-        tag.local = colon == std::string_view::npos ? tag.name : tag.name.substr(colon + 1);
-        for (;;) {
-            const std::size_t before = pos_;
-            skipBlanks();
-            if (pos_ >= text_.size())
-                fail("the text ends inside a tag");
-            const char c = text_[pos_];
-            if (c == '>') {
-                ++pos_;
-                return;
-            }
-            if (c == '/' && !tag.closing && pos_ + 1 < text_.size() && text_[pos_ + 1] == '>') {
-                tag.selfClosing = true;
-                pos_ += 2;
-                return;
-            }
-            if (tag.closing || before == pos_)
-                fail("a tag is not written properly");
-            readAttribute(tag);
-        }
-    }
-
-    void readAttribute(Tag& tag) {
-        Attribute a;
-        a.name = readName("an attribute has no proper name");
-        skipBlanks();
-        if (pos_ >= text_.size() || text_[pos_] != '=')
-            fail("an attribute has no value");
-        ++pos_;
-        skipBlanks();
-        if (pos_ >= text_.size() || (text_[pos_] != '"' && text_[pos_] != '\''))
-            fail("an attribute value is not quoted");
-        const char quote = text_[pos_++];
-        const std::size_t end = text_.find(quote, pos_);
-        if (end == std::string_view::npos)
-            fail("an attribute value is not closed");
-        a.raw = text_.substr(pos_, end - pos_);
-        if (a.raw.find('<') != std::string_view::npos)
-            fail("an attribute value holds a '<'");
-        pos_ = end + 1;
-        tag.attributes.push_back(a);
-    }
-
-    // Character data with references decoded and line ends made "\n".
-    static void appendText(std::string& out, std::string_view raw) {
-        std::size_t plain = 0;
-        for (std::size_t i = 0; i < raw.size();) {
-            const char c = raw[i];
-            if (c != '&' && c != '\r') {
-                ++i;
-                continue;
-            }
-            out.append(raw.substr(plain, i - plain));
-            if (c == '&') {
-                i += appendEntity(out, raw.substr(i));
-            } else {
-                out += '\n';
-                i += i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
-            }
-            plain = i;
-        }
-        out.append(raw.substr(plain));
-    }
-
-    std::string_view text_;
-    std::string_view part_;
-    std::size_t pos_ = 0;
-};
 
 using Tag = XmlCursor::Tag;
 
@@ -336,7 +29,7 @@ void appendAttr(std::string& out, std::string_view name, std::string_view value)
 // A whole number at the start of a text after blanks; nullopt when there is none.
 template <class Int> std::optional<Int> leadingNumber(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i]))
+    while (i < text.size() && XmlCursor::isBlank(text[i]))
         ++i;
     Int value = 0;
     const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
@@ -354,8 +47,11 @@ class Reader {
 public:
     Reader(std::string_view text, CellStore& store, std::string_view part, CellBudget* budget)
         : xml_(text, part)
+        , part_(part)
         , store_(store)
-        , tally_(budget, part) {}
+        , tally_(budget, part) {
+        xml_.capText(CellBudget::kMaxTextBytes);
+    }
 
     void read() {
         Tag sheetData;
@@ -460,6 +156,9 @@ private:
                 xml_.skipRest(child);
             }
         });
+        // A text so long that the cursor stopped gathering it: more than any cell holds.
+        if (xml_.cut())
+            CellBudget::textTooLong(part_);
         readValue(cell, type, hasValue, hasInline);
         if (!richElement.empty() && cell.type == CellStore::Type::Inline)
             store_.setRichText({row, at}, cell.text, richElement);
@@ -468,28 +167,16 @@ private:
             cell.flags |= CellStore::kStale;
     }
 
-    // The text of an inline string: its <t>, or the <t> of each run; phonetic runs left out.
-    // True when it holds more than a plain text (formatted runs, phonetic runs).
+    // The text of an inline string; true when it holds more than a plain text (formatted runs,
+    // phonetic runs).
     bool readInline(const Tag& is) {
-        bool rich = false;
-        xml_.forEachChild(is, [&](const Tag& child) {
-            if (child.local == "t") {
-                xml_.readText(child, inline_);
-                return;
-            }
-            rich = true;
-            if (child.local == "r") {
-                xml_.forEachChild(child, [&](const Tag& run) {
-                    if (run.local == "t")
-                        xml_.readText(run, inline_);
-                    else
-                        xml_.skipRest(run);
-                });
-            } else {
-                xml_.skipRest(child);
-            }
-        });
-        return rich;
+        const XmlCursor::Item item = xml_.readStringItem(is, inline_);
+        return item.runs || item.others;
+    }
+
+    std::string checkedText(std::string text) const {
+        CellBudget::checkText(text, part_);
+        return text;
     }
 
     void readValue(CellStore::Cell& cell, std::string_view t, bool hasValue, bool hasInline) {
@@ -498,7 +185,7 @@ private:
             if (!hasInline)
                 return;
             cell.type = CellStore::Type::Inline;
-            cell.text = store_.addText(XmlText::decodeCellText(inline_));
+            cell.text = store_.addText(checkedText(XmlText::decodeCellText(inline_)));
             return;
         }
         if (value_.empty()) {
@@ -534,7 +221,7 @@ private:
         } else {
             // "str" (a formula's text result) and "d" (a date written as text).
             cell.type = CellStore::Type::Inline;
-            cell.text = store_.addText(XmlText::decodeCellText(value_));
+            cell.text = store_.addText(checkedText(XmlText::decodeCellText(value_)));
         }
     }
 
@@ -583,6 +270,7 @@ private:
     }
 
     XmlCursor xml_;
+    std::string_view part_;
     CellStore& store_;
     CellTally tally_;
     std::unordered_map<int, SharedMaster> masters_;

@@ -3,8 +3,13 @@
 #include "platform/sheet/package/Styles.h"
 
 #include "platform/sheet/SheetError.h"
+#include "platform/sheet/package/XmlCursor.h"
 #include "platform/sheet/package/XmlText.h"
 
+#include <QLocale>
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -29,19 +34,6 @@ bool named(const pugi::xml_node& node, std::string_view name) {
     return std::string_view(XmlText::localName(node.name())) == name;
 }
 
-std::vector<std::pair<std::string, std::string>>
-attributesWithout(const pugi::xml_node& node, std::initializer_list<std::string_view> skip) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const pugi::xml_attribute& a : node.attributes()) {
-        bool skipped = false;
-        for (std::string_view s : skip)
-            skipped = skipped || s == a.name();
-        if (!skipped)
-            out.emplace_back(a.name(), a.value());
-    }
-    return out;
-}
-
 const char* kDefaultStyles =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -55,59 +47,126 @@ const char* kDefaultStyles =
     "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
     "<dxfs count=\"0\"/><tableStyles count=\"0\"/></styleSheet>";
 
+// The lists of the part that a spreadsheet program bounds, and what the refusal calls their
+// entries.
+struct List {
+    std::string_view name;
+    const char* entries;
+};
+const List kLists[] = {{"numFmts", "number formats"},
+                       {"fonts", "fonts"},
+                       {"fills", "fills"},
+                       {"borders", "borders"},
+                       {"cellStyleXfs", "cell style formats"},
+                       {"cellXfs", "cell formats"},
+                       {"cellStyles", "cell styles"},
+                       {"dxfs", "conditional formats"}};
+
+[[noreturn]] void tooMany(const List& list, std::string_view partName) {
+    throw SheetError(
+        SheetError::Code::TooLarge,
+        QStringLiteral("The workbook holds more than %1 %2 (the part %3), more than a spreadsheet "
+                       "program allows; it is not read.")
+            .arg(QLocale(QLocale::English).toString(qulonglong(Styles::kMaxEntries)),
+                 QString::fromLatin1(list.entries),
+                 QString::fromUtf8(partName.data(), qsizetype(partName.size()))));
+}
+
+// The attributes of a tag, their values decoded, but those named in `skip`.
+std::vector<std::pair<std::string, std::string>> attributesOf(const XmlCursor::Tag& tag,
+                                                              std::string_view skip = {}) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::string scratch;
+    for (const XmlCursor::Attribute& a : tag.attributes)
+        if (a.name != skip)
+            out.emplace_back(std::string(a.name), std::string(XmlCursor::value(a.raw, scratch)));
+    return out;
+}
+
 } // namespace
 
 Styles Styles::defaults() {
     return parse(kDefaultStyles);
 }
 
-Styles Styles::parse(std::string_view xml) {
+Styles Styles::parse(std::string xml, std::string_view partName) {
     Styles styles;
-    styles.chunks_ = XmlChunks::split(xml, "xl/styles.xml");
-    pugi::xml_document check;
-    if (!check.load_buffer(xml.data(), xml.size()))
-        throw SheetError(SheetError::Code::DamagedXml,
-                         QStringLiteral("The part xl/styles.xml of the workbook is damaged."));
-    const pugi::xml_node sheet = check.document_element();
-    for (const pugi::xml_node& list : sheet.children()) {
-        if (named(list, "numFmts")) {
-            styles.listAttrs_[kNumFmts] = attributesWithout(list, {"count"});
-            for (const pugi::xml_node& n : list.children())
-                if (named(n, "numFmt"))
-                    styles.numFmts_.push_back(
-                        NumFmt{n.attribute("numFmtId").as_int(), raw(n), n.attribute("formatCode").value()});
-        } else if (named(list, "fonts")) {
-            styles.listAttrs_[kFonts] = attributesWithout(list, {"count"});
-            for (const pugi::xml_node& n : list.children())
-                if (named(n, "font"))
-                    styles.fonts_.push_back(raw(n));
-        } else if (named(list, "fills")) {
-            styles.listAttrs_[kFills] = attributesWithout(list, {"count"});
-            for (const pugi::xml_node& n : list.children())
-                if (named(n, "fill"))
-                    styles.fills_.push_back(raw(n));
-        } else if (named(list, "borders")) {
-            styles.listAttrs_[kBorders] = attributesWithout(list, {"count"});
-            for (const pugi::xml_node& n : list.children())
-                if (named(n, "border"))
-                    styles.borders_.push_back(raw(n));
-        } else if (named(list, "cellXfs")) {
-            styles.listAttrs_[kCellXfs] = attributesWithout(list, {"count"});
-            for (const pugi::xml_node& n : list.children()) {
-                if (!named(n, "xf"))
-                    continue;
-                Xf xf;
-                xf.attributes = attributesWithout(n, {});
-                for (const pugi::xml_node& c : n.children())
-                    xf.children += raw(c);
-                styles.xfs_.push_back(std::move(xf));
-            }
+    const auto text = std::make_shared<const std::string>(std::move(xml));
+    styles.texts_.push_back(text);
+    const std::string_view source = *text;
+    // The lists are written again from the entries when the styles change, and from the text
+    // when they do not: no copy of them is kept beside it.
+    styles.chunks_ = XmlChunks::split(source, partName,
+                                      {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs",
+                                       "cellStyles", "dxfs", "tableStyles", "colors", "extLst"});
+    XmlCursor cursor(source, partName);
+    XmlCursor::Tag root;
+    cursor.next(root, nullptr);
+    if (root.closing)
+        cursor.fail("it holds no root element");
+    cursor.forEachChild(root, [&](const XmlCursor::Tag& list) {
+        const auto known = std::find_if(std::begin(kLists), std::end(kLists),
+                                        [&](const List& l) { return l.name == list.local; });
+        if (known == std::end(kLists)) {
+            cursor.skipRest(list);
+            return;
         }
-    }
+        const int index = list.local == "numFmts"   ? kNumFmts
+                          : list.local == "fonts"   ? kFonts
+                          : list.local == "fills"   ? kFills
+                          : list.local == "borders" ? kBorders
+                          : list.local == "cellXfs" ? kCellXfs
+                                                    : -1;
+        if (index >= 0)
+            styles.listAttrs_[index] = attributesOf(list, "count");
+        std::size_t count = 0;
+        cursor.forEachChild(list, [&](const XmlCursor::Tag& entry) {
+            if (++count > kMaxEntries)
+                tooMany(*known, partName);
+            const std::size_t afterStart = cursor.position();
+            const bool selfClosing = entry.selfClosing;
+            if (index == kCellXfs && entry.local == "xf") {
+                Xf xf{attributesOf(entry), {}};
+                cursor.skipRest(entry);
+                if (!selfClosing)
+                    xf.children =
+                        source.substr(afterStart, source.rfind('<', cursor.position() - 1) - afterStart);
+                styles.xfs_.push_back(std::move(xf));
+                return;
+            }
+            if (index == kNumFmts && entry.local == "numFmt") {
+                NumFmt format;
+                std::string scratch;
+                for (const XmlCursor::Attribute& a : entry.attributes) {
+                    if (a.name == "numFmtId")
+                        format.id = std::atoi(std::string(XmlCursor::value(a.raw, scratch)).c_str());
+                    else if (a.name == "formatCode")
+                        format.code = std::string(XmlCursor::value(a.raw, scratch));
+                }
+                cursor.skipRest(entry);
+                format.raw = cursor.element(afterStart);
+                styles.numFmts_.push_back(std::move(format));
+                return;
+            }
+            cursor.skipRest(entry);
+            if ((index == kFonts && entry.local == "font") || (index == kFills && entry.local == "fill") ||
+                (index == kBorders && entry.local == "border"))
+                (index == kFonts   ? styles.fonts_
+                 : index == kFills ? styles.fills_
+                                   : styles.borders_)
+                    .push_back(cursor.element(afterStart));
+        });
+    });
+    cursor.finish();
     if (styles.xfs_.empty())
         styles.xfs_.push_back(
             Xf{{{"numFmtId", "0"}, {"fontId", "0"}, {"fillId", "0"}, {"borderId", "0"}, {"xfId", "0"}}, {}});
     return styles;
+}
+
+std::string_view Styles::keep(std::string text) {
+    texts_.push_back(std::make_shared<const std::string>(std::move(text)));
+    return *texts_.back();
 }
 
 std::string Styles::attr(const Xf& xf, std::string_view name) {
@@ -120,7 +179,7 @@ std::string Styles::attr(const Xf& xf, std::string_view name) {
 bool Styles::isLocked(std::uint32_t xf) const {
     if (xf >= xfs_.size())
         return true;
-    const std::string& children = xfs_[xf].children;
+    const std::string_view children = xfs_[xf].children;
     const std::size_t at = children.find("protection");
     if (at == std::string::npos)
         return true;
@@ -144,10 +203,10 @@ Styles::Look Styles::look(std::uint32_t index) const {
     for (const auto& [n, v] : xf.attributes)
         if (n != "numFmtId" && n != "fontId" && n != "fillId" && n != "borderId" && n != "xfId")
             look.attributes.emplace_back(n, v);
-    look.children = xf.children;
-    const auto pick = [](const std::vector<std::string>& list, const std::string& id) {
+    look.children = std::string(xf.children);
+    const auto pick = [](const std::vector<std::string_view>& list, const std::string& id) {
         const std::size_t i = std::size_t(std::atoi(id.c_str()));
-        return i < list.size() ? list[i] : std::string();
+        return i < list.size() ? std::string(list[i]) : std::string();
     };
     look.font = pick(fonts_, attr(xf, "fontId"));
     look.fill = pick(fills_, attr(xf, "fillId"));
@@ -168,11 +227,11 @@ std::string Styles::customNumberFormat(int id) const {
     return {};
 }
 
-std::uint32_t Styles::addRaw(std::vector<std::string>& list, const std::string& raw) {
+std::uint32_t Styles::addRaw(std::vector<std::string_view>& list, const std::string& raw) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i] == raw)
             return std::uint32_t(i);
-    list.push_back(raw);
+    list.push_back(keep(raw));
     changed_ = true;
     return std::uint32_t(list.size() - 1);
 }
@@ -201,7 +260,7 @@ std::uint32_t Styles::adopt(const Look& look) {
                 "<" + chunks_.prefix() + "numFmt numFmtId=\"" + std::to_string(numFmt) + "\" formatCode=\"";
             XmlText::appendEscaped(element, look.numFmtCode, true);
             element += "\"/>";
-            numFmts_.push_back(NumFmt{numFmt, element, look.numFmtCode});
+            numFmts_.push_back(NumFmt{numFmt, keep(std::move(element)), look.numFmtCode});
             changed_ = true;
         }
     }
@@ -212,7 +271,7 @@ std::uint32_t Styles::adopt(const Look& look) {
                      {"xfId", "0"}};
     for (const auto& a : look.attributes)
         xf.attributes.push_back(a);
-    xf.children = look.children;
+    xf.children = look.children.empty() ? std::string_view() : keep(look.children);
     xfs_.push_back(std::move(xf));
     changed_ = true;
     return std::uint32_t(xfs_.size() - 1);
@@ -340,7 +399,7 @@ std::uint32_t Styles::withBold(std::uint32_t xf, bool bold) {
     return adopt(changed);
 }
 
-std::string Styles::listElement(std::string_view name, const std::vector<std::string>& items) const {
+std::string Styles::listElement(std::string_view name, const std::vector<std::string_view>& items) const {
     int which = name == "fonts" ? kFonts : name == "fills" ? kFills : kBorders;
     std::string out =
         "<" + chunks_.prefix() + std::string(name) + " count=\"" + std::to_string(items.size()) + "\"";
@@ -350,15 +409,19 @@ std::string Styles::listElement(std::string_view name, const std::vector<std::st
         out += '"';
     }
     out += '>';
-    for (const std::string& item : items)
+    for (const std::string_view item : items)
         out += item;
     out += "</" + chunks_.prefix() + std::string(name) + ">";
     return out;
 }
 
 std::string Styles::serialize() const {
+    // The lists not written again come from the part's text as it was read.
+    const auto asRead = [this](std::string& out, const XmlChunks::Chunk& chunk) {
+        out.append(std::string_view(*texts_.front()).substr(chunk.sourceOffset, chunk.sourceSize));
+    };
     if (!changed_)
-        return chunks_.assemble();
+        return chunks_.assemble(asRead);
     XmlChunks out = chunks_;
     const std::string& p = chunks_.prefix();
     if (!numFmts_.empty()) {
@@ -395,7 +458,7 @@ std::string Styles::serialize() const {
     }
     xfs += "</" + p + "cellXfs>";
     out.put("cellXfs", xfs, kOrder);
-    return out.assemble();
+    return out.assemble(asRead);
 }
 
 } // namespace platform::sheet

@@ -2,12 +2,16 @@
 // (cellXfs) that cells refer to by number. The layer reads what it needs (whether a cell
 // format locks its cells), brings cell formats over from another workbook (a pasted format, a
 // sheet copied into a new workbook) and makes the bold variant of a format. Everything it
-// does not change is written back as it was.
+// does not change is written back as it was. The part is read in one pass without a document
+// tree, and its entries are kept as views of its text, which the styles hold (shared between
+// copies, never changed): an entry costs a few bytes beside its text. A list longer than a
+// spreadsheet program keeps is refused as it is read.
 #pragma once
 
 #include "platform/sheet/package/XmlChunks.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,8 +40,12 @@ public:
 
     // The styles of a new workbook: one font, the two required fills, one border, one format.
     static Styles defaults();
-    // Throws SheetError (DamagedXml).
-    static Styles parse(std::string_view xml);
+    // The most entries a list of the part may hold: the spreadsheet programs keep at most
+    // 64,000 different cell formats, and each refers to one font, fill, border and number
+    // format. A part with more is refused.
+    static constexpr std::size_t kMaxEntries = 64'000;
+    // Throws SheetError (DamagedXml; TooLarge for a list longer than kMaxEntries).
+    static Styles parse(std::string xml, std::string_view partName = "xl/styles.xml");
 
     std::uint32_t formatCount() const { return std::uint32_t(xfs_.size()); }
     // Whether cells of that format are locked when their sheet is protected (the default).
@@ -63,7 +71,7 @@ public:
 private:
     struct Xf {
         std::vector<std::pair<std::string, std::string>> attributes;
-        std::string children;
+        std::string_view children; // as written, between its tags
     };
 
     static std::string attr(const Xf& xf, std::string_view name);
@@ -71,17 +79,21 @@ private:
     // (empty for a built-in one). Read here alone, for the look and for the code shown.
     static int numFmtIdOf(const Xf& xf);
     std::string customNumberFormat(int id) const;
-    std::uint32_t addRaw(std::vector<std::string>& list, const std::string& raw);
-    std::string listElement(std::string_view name, const std::vector<std::string>& items) const;
+    // A text the styles hold from now on, for the views of entries made after reading.
+    std::string_view keep(std::string text);
+    std::uint32_t addRaw(std::vector<std::string_view>& list, const std::string& raw);
+    std::string listElement(std::string_view name, const std::vector<std::string_view>& items) const;
 
+    // The part's text and the texts kept since: every view below points into one of them.
+    std::vector<std::shared_ptr<const std::string>> texts_;
     XmlChunks chunks_;
     struct NumFmt {
         int id = 0;
-        std::string raw;  // the element as written
-        std::string code; // its formatCode
+        std::string_view raw; // the element as written
+        std::string code;     // its formatCode
     };
     std::vector<NumFmt> numFmts_;
-    std::vector<std::string> fonts_, fills_, borders_;
+    std::vector<std::string_view> fonts_, fills_, borders_;
     std::vector<Xf> xfs_;
     // The attributes of the list elements (knownFonts and the like), without count.
     std::vector<std::pair<std::string, std::string>> listAttrs_[5];

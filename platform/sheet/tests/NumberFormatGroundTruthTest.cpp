@@ -4,7 +4,9 @@
 // copy, so that the engine calculates every formula, and each must equal the stored result
 // exactly; and a cell holding the value in that format (a workbook written by openpyxl) shows
 // the same text. No row's result depends on the writer's locale: the numbers are written with a
-// decimal point and thousands commas, and no row writes a date.
+// decimal point and thousands commas, and no row writes a date. The project holds no copy of
+// those workbooks (it holds only files it wrote): where the shared data is not beside it, as in
+// a clone on its own, the tests are skipped, saying so.
 #include "SheetTestSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
@@ -58,7 +60,9 @@ class NumberFormatGroundTruth : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(NumberFormatGroundTruth, EveryRowShowsWhatTheWriterShowed) {
     const QString folder = numberFormatsFolder();
-    ASSERT_FALSE(folder.isEmpty()) << "the shared number-format workbooks are missing";
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the spreadsheet program's number-format workbooks (shared/data/number-formats "
+                        "beside the project) are not there";
     const QString name = QString::fromLatin1(GetParam());
     const QString original = folder + u'/' + name;
     const QString copy = testsupport::freshDir(QStringLiteral("nf")) + u'/' + name;

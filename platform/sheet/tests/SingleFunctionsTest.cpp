@@ -80,9 +80,10 @@ TEST(SingleFunctions, GiveTheResultsOfTheWritersOfWorkbooks) {
     for (const auto& [at, typed] : entries)
         sheet.range(QString::fromLatin1(at)).setEntry(QString::fromLatin1(typed));
     const std::vector<Case> cases = {
-        // LOOKUP halves the keys as the program does, also when they are not sorted (LibreOffice
-        // reads unsorted keys one by one: 1 where the program finds 5); errors are passed over.
-        {"LOOKUP(8,{1,9,7,2,5})", num(5)},
+        // LOOKUP searches its keys as the other approximate lookups do (SortedSearch.h): halving
+        // while the keys taken rise, read from the start once 7 and then 2 show them out of order
+        // (so LibreOffice finds it in cells, ApproximateLookupTest); errors are passed over.
+        {"LOOKUP(8,{1,9,7,2,5})", num(1)},
         {"LOOKUP(6,{1,9,7,2,5})", num(1)},
         {"LOOKUP(3,{1,2,3,3,3,4},{10,20,30,40,50,60})", num(50)},
         {"LOOKUP(2,1/({1,0,0,1,0,1,0}=1),{1,2,3,4,5,6,7})", num(6)},

@@ -6,7 +6,7 @@
 // input to what it may take.
 #pragma once
 
-namespace workbooks::fuzz {
+namespace platform::sheet::fuzz {
 
 class InputMemory {
 public:
@@ -19,4 +19,4 @@ private:
     double start_ = -1;
 };
 
-} // namespace workbooks::fuzz
+} // namespace platform::sheet::fuzz

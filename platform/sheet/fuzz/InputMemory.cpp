@@ -1,5 +1,5 @@
 // See InputMemory.h.
-#include "workbooks/fuzz/InputMemory.h"
+#include "platform/sheet/fuzz/InputMemory.h"
 
 #include <QFile>
 #include <algorithm>
@@ -16,7 +16,7 @@
 #include <sanitizer/allocator_interface.h>
 #endif
 
-namespace workbooks::fuzz {
+namespace platform::sheet::fuzz {
 
 namespace {
 
@@ -91,4 +91,4 @@ double InputMemory::peakMegabytes() const {
     return most < 0 ? -1 : std::max(0.0, most - start_);
 }
 
-} // namespace workbooks::fuzz
+} // namespace platform::sheet::fuzz
