@@ -6,6 +6,7 @@
 #include "core/cDB2.h"
 #include "core/cOptions.h"
 #include "platform/db/CommitBatch.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 
 #include <map>
@@ -27,13 +28,11 @@ QString text(const Recordset& row, const QString& field) {
     return row.isNull(field) ? QString() : row.value(field).toString();
 }
 
-// The register's rows by user file name, compared as the register compares them (without regard
-// to case); each name marks the first row that holds it. Built once, so that finding the row of
-// a worksheet costs the same however many rows the budget has.
+// The register's rows by user file name, compared as the database compares names (without
+// regard to case); each name marks the first row that holds it. Built once, so that finding the
+// row of a worksheet costs the same however many rows the budget has.
 struct NoCaseLess {
-    bool operator()(const QString& a, const QString& b) const {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    }
+    bool operator()(const QString& a, const QString& b) const { return platform::db::compareNames(a, b) < 0; }
 };
 using RowsByName = std::map<QString, int, NoCaseLess>;
 
@@ -54,7 +53,8 @@ void addRow(Recordset& rows, const Recordset& sheet) {
     rows.update();
 }
 
-// Gives each worksheet its register row. The rows are written in one batch: they are one
+// Gives each worksheet its register row, its name spelled as the worksheet row spells it (the
+// update run pairs the two by that spelling). The rows are written in one batch: they are one
 // step's and none has to stand alone; the batch commits what was written also when a row
 // fails, before the error is shown.
 void syncRows(Recordset& sheets, Recordset& rows) {
@@ -71,9 +71,14 @@ void syncRows(Recordset& sheets, Recordset& rows) {
             continue;
         }
         rows.moveToBookmark(found->second);
-        if (text(rows, QStringLiteral("Folder_Name")) != folder) {
+        const bool otherFolder = text(rows, QStringLiteral("Folder_Name")) != folder;
+        const bool otherSpelling = text(rows, QStringLiteral("User_Filename")) != userFile;
+        if (otherFolder || otherSpelling) {
             batch.begin();
-            rows.setValue(QStringLiteral("Folder_Name"), sheets.value(QStringLiteral("Folder_Name")));
+            if (otherFolder)
+                rows.setValue(QStringLiteral("Folder_Name"), sheets.value(QStringLiteral("Folder_Name")));
+            if (otherSpelling)
+                rows.setValue(QStringLiteral("User_Filename"), sheets.value(QStringLiteral("User_Filename")));
             rows.update();
         }
     }
