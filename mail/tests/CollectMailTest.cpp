@@ -8,7 +8,6 @@
 #include "core/StringScrambling.h"
 #include "core/frmWait.h"
 #include "mail/MailConnection.h"
-#include "platform/db/tests/DbPeer.h"
 #include "platform/mail/MimeMessage.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/LoadedWindows.h"
@@ -751,17 +750,7 @@ TEST_F(CollectMail, AnotherProgramsWritesGetInWhileMailComesInOnASlowLink) {
     }
     ui().answerMessages({platform::ui::Answer::Yes});
     ui().acceptUnscriptedMessages();
-    dbtest::DbPeer other;
-    ASSERT_EQ(other.ask({"open", core::gCnn->LumiCnn()}), "ok");
-    other.send({"repeat", "INSERT INTO FolderNames (Folder_Name) VALUES ('written meanwhile')", "100",
-                QString::number(kMessages * 750)});
-    collect();
-    const QStringList answer = other.answer().split(u' ');
-    ASSERT_EQ(answer.size(), 4) << answer.join(u' ').toStdString();
-    EXPECT_EQ(answer[2], QStringLiteral("0"))
-        << "writes of the other program failed; the longest took " << answer[3].toStdString() << " ms";
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FolderNames WHERE Folder_Name = 'written meanwhile'").toInt(),
-              answer[1].toInt());
+    whileAnotherProgramWrites(kMessages * 750, [this] { collect(); });
     for (int i = 0; i < kMessages; ++i)
         EXPECT_EQ(readFile(userFilePath(QStringLiteral("Sales"), QStringLiteral("File%1.xlsx").arg(i))),
                   newFile());
@@ -788,8 +777,7 @@ TEST_F(CollectMail, AFullDiskUnderTheDatabaseStopsTheCollectionWithOneMessage) {
         {
             core::gDB2.reset();
             core::gDB3.reset();
-            platform::db::Connection::releaseIdleHandles(core::gCnn->LumiCnnPath());
-            if (!testsupport::fillFolderDisk(dataFolder))
+            if (!testsupport::fillDatabaseDisk(core::gCnn->LumiCnnPath()))
                 _exit(2);
             collect();
             const QStringList said = ui().messageTexts();

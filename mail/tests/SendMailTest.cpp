@@ -13,7 +13,6 @@
 #include "mail/frmCompose.h"
 #include "mail/frmMail.h"
 #include "platform/db/Connection.h"
-#include "platform/db/tests/DbPeer.h"
 #include "platform/mail/MimeMessage.h"
 #include "platform/ui/ComboList.h"
 #include "platform/ui/EditGrid.h"
@@ -504,17 +503,7 @@ TEST_F(SendMailRun, AnotherProgramsWritesGetInWhileMailGoesOutOnASlowLink) {
     addMailedUsers(server.address(), kMails);
     frmMail& window = openWindow();
     chooseTexts(window, QStringLiteral("Budget"), QStringLiteral("Please fill in."));
-    dbtest::DbPeer other;
-    ASSERT_EQ(other.ask({"open", core::gCnn->LumiCnn()}), "ok");
-    other.send({"repeat", "INSERT INTO FolderNames (Folder_Name) VALUES ('written meanwhile')", "100",
-                QString::number(kMails * 500)});
-    window.cmdSendMail()->click();
-    const QStringList answer = other.answer().split(u' ');
-    ASSERT_EQ(answer.size(), 4) << answer.join(u' ').toStdString();
-    EXPECT_EQ(answer[2], QStringLiteral("0"))
-        << "writes of the other program failed; the longest took " << answer[3].toStdString() << " ms";
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FolderNames WHERE Folder_Name = 'written meanwhile'").toInt(),
-              answer[1].toInt());
+    whileAnotherProgramWrites(kMails * 500, [&window] { window.cmdSendMail()->click(); });
     EXPECT_EQ(server.messages().size(), kMails);
     EXPECT_EQ(recordedAddresses().size(), kMails);
     EXPECT_TRUE(ui().messageTexts().isEmpty()) << ui().messageTexts().join(u'|').toStdString();

@@ -5,6 +5,8 @@
 // as they were.
 #pragma once
 
+#include "platform/db/Connection.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -63,6 +65,13 @@ inline bool fillFolderDisk(const QString& folder) {
     while (filler.write(QByteArray(512, 'x')) == 512 && filler.flush()) {
     }
     return true;
+}
+
+// In the calling process alone: the folder of the database file on a full disk. The idle
+// handles on the file, opened on the disk below, are let go first.
+inline bool fillDatabaseDisk(const QString& databasePath) {
+    platform::db::Connection::releaseIdleHandles(databasePath);
+    return fillFolderDisk(QFileInfo(databasePath).absolutePath());
 }
 
 } // namespace testsupport

@@ -314,8 +314,7 @@ TEST_F(CreateUserFilesTest, AFullDiskUnderTheDatabaseStopsTheCutWithOneMessage) 
         {
             core::gDB2.reset();
             core::gDB3.reset();
-            platform::db::Connection::releaseIdleHandles(core::gCnn->LumiCnnPath());
-            if (!testsupport::fillFolderDisk(dataFolder))
+            if (!testsupport::fillDatabaseDisk(core::gCnn->LumiCnnPath()))
                 _exit(2);
             const qint32 result = workbooks::CreateUserFiles("Budget.xlsx", true, false, false);
             const QStringList said = ui->messageTexts();
