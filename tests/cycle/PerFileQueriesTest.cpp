@@ -6,9 +6,11 @@
 // the number of users.
 #include "CycleFixture.h"
 #include "platform/db/Engine.h"
+#include "support/ChildProcess.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace cycletest {
@@ -130,6 +132,7 @@ TEST_F(PerFileQueries, EveryLookupMadeForEachUserFileSearchesThroughAnIndex) {
             continue;
         ++perFile;
         const QString how = plan(sql);
+        std::printf("%d runs: %s\n  %s\n", it.value(), qPrintable(sql), qPrintable(how));
         EXPECT_FALSE(how.contains(readWhole))
             << it.value() << " runs of: " << sql.toStdString() << "\n  " << how.toStdString();
     }

@@ -82,7 +82,8 @@ TEST_F(StandardTool, ChecksReadsAndWritesTheDatabaseAfterACycle) {
     collect();
     update(workbooks::kAcceptChanges, {});
     ASSERT_TRUE(pop3_->mailbox().isEmpty()) << ui().messageTexts().join(u'|').toStdString();
-    EXPECT_GT(scalar("SELECT COUNT(*) FROM CollectedMessages").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM UserFileTablesData WHERE Email_Sent IS NOT NULL").toInt(), 4)
+        << "every user file mailed and collected";
     toolChecksReadsAndWrites();
 }
 
