@@ -43,6 +43,20 @@ RowsByName rowsByName(Recordset& rows) {
     return marks;
 }
 
+// Whether the engine's NOCASE, which folds ASCII letters alone, takes two names for one: the
+// update run pairs a worksheet with its register row so.
+bool sameInNoCase(const QString& a, const QString& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y && (x >= 0x80 || y >= 0x80 || QChar::toLower(x) != QChar::toLower(y)))
+            return false;
+    }
+    return true;
+}
+
 void addRow(Recordset& rows, const Recordset& sheet) {
     rows.addNew();
     for (const char* field : {"User_Filename", "Master_File", "Budget_Name", "Folder_Name"}) {
@@ -53,10 +67,10 @@ void addRow(Recordset& rows, const Recordset& sheet) {
     rows.update();
 }
 
-// Gives each worksheet its register row, its name spelled as the worksheet row spells it (the
-// update run pairs the two by that spelling). The rows are written in one batch: they are one
-// step's and none has to stand alone; the batch commits what was written also when a row
-// fails, before the error is shown.
+// Gives each worksheet its register row. A row whose name differs from the worksheet's in the case
+// of a letter beyond ASCII takes the worksheet's spelling: the update run pairs the two in the
+// engine's NOCASE. The rows are written in one batch: they are one step's and none has to stand
+// alone; the batch commits what was written also when a row fails, before the error is shown.
 void syncRows(Recordset& sheets, Recordset& rows) {
     platform::db::CommitBatch batch(core::gDB2->Cnn());
     RowsByName marks = rowsByName(rows);
@@ -72,7 +86,7 @@ void syncRows(Recordset& sheets, Recordset& rows) {
         }
         rows.moveToBookmark(found->second);
         const bool otherFolder = text(rows, QStringLiteral("Folder_Name")) != folder;
-        const bool otherSpelling = text(rows, QStringLiteral("User_Filename")) != userFile;
+        const bool otherSpelling = !sameInNoCase(text(rows, QStringLiteral("User_Filename")), userFile);
         if (otherFolder || otherSpelling) {
             batch.begin();
             if (otherFolder)
