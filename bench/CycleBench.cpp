@@ -7,8 +7,10 @@
 // bench/run.sh runs it for 100, 1,000 and 10,000 users (10, 100 and 1,000 masters).
 //   cycle_bench FOLDER [MASTERS]   (FOLDER holds M0.xlsx ... M<MASTERS-1>.xlsx, 10 by default, of
 //                                   10 sheets each: one user for each sheet; the run works below it)
-// prints "seconds=<whole cycle>", the seconds of each step, the questions asked and the database's
-// commits; LUMIVANE_SOURCE_DIR must lead to the sources (the mail servers' scripts).
+// prints "seconds=<whole cycle>", the seconds of each step, the questions asked, the database's
+// commits and each step's commits ("<step>_commits=<n>"): a step that records each mail, file or
+// message as it is done commits once for each; LUMIVANE_SOURCE_DIR must lead to the sources (the
+// mail servers' scripts).
 #include "bench/BenchBudget.h"
 #include "mail/CollectMail.h"
 #include "mail/MailServices.h"
@@ -197,10 +199,13 @@ int main(int argc, char** argv) {
     // Each step's seconds; the wait for the clock's next second before the collection (so that
     // the returned files are newer than their cut) is not counted.
     std::map<std::string, double> steps;
-    auto step = [&steps](const char* name, auto&& work) {
+    std::map<std::string, qint64> stepCommits;
+    auto step = [&steps, &stepCommits](const char* name, auto&& work) {
         const auto start = Clock::now();
+        const qint64 commitsBefore = platform::db::Connection::commitCount();
         const bool ok = work();
         steps[name] = std::chrono::duration<double>(Clock::now() - start).count();
+        stepCommits[name] = platform::db::Connection::commitCount() - commitsBefore;
         if (!ok)
             std::fprintf(stderr, "the step %s failed\n", name);
         return ok;
@@ -248,7 +253,10 @@ int main(int argc, char** argv) {
     for (const char* name : {"configure", "cut", "send", "users", "collect", "update"})
         std::printf(" %s=%.3f", name, steps[name]);
     // The transactions that wrote, in this process (the mail servers' own are not counted).
-    std::printf(" asked=%d commits=%lld\n", script->asked,
+    std::printf(" asked=%d commits=%lld", script->asked,
                 static_cast<long long>(platform::db::Connection::commitCount() - commitsBefore));
+    for (const char* name : {"configure", "cut", "send", "users", "collect", "update"})
+        std::printf(" %s_commits=%lld", name, static_cast<long long>(stepCommits[name]));
+    std::printf("\n");
     return 0;
 }

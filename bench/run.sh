@@ -19,11 +19,14 @@
 # Then the spreadsheet program's sheet view:
 #   sheet view: <t> s from start to the first painted sheet of a 1,000,000-cell workbook, <r> times
 #   faster than LibreOffice loading it headless, scrolling <f> ms a page
-# The whole budget cycle (each step's seconds for 100, for 1,000 and for 10,000 users, then)
-#   cycle: <t> s for 100 users, <t2> s for 1,000 users, <t3> s for 10,000 users
-# and how each step grows with ten times the users (linear: at most 11 times the time):
+# The whole budget cycle (each step's seconds and commits for 100, for 1,000 and for 10,000
+# users, then)
+#   cycle: <t> s and <c> commits for 100 users, <t2> s and <c2> commits for 1,000 users, <t3> s and
+#   <c3> commits for 10,000 users
+# and how each step grows with ten times the users (linear: at most 11 times the time), with the
+# commits of the step for 100 users (one for each mail, file or message a step records as done):
 #   cycle step <name>: <s> s, <s2> s, <s3> s for 100, 1,000, 10,000 users: <r> times from 100 to
-#   1,000 users, <r2> times from 1,000 to 10,000 (linear|not linear)
+#   1,000 users, <r2> times from 1,000 to 10,000 (linear|not linear); <c> commits for 100 users
 # and last the collection's memory:
 #   collect: peak <p> MB for 10 messages of <s> MB (<r> times one message)
 set -euo pipefail
@@ -137,12 +140,14 @@ echo "cycle steps, 1,000 users: $large"
 largest=$(cycle "$work/cycle10000" 1000)
 echo "cycle steps, 10,000 users: $largest"
 awk -v t="$(field seconds "$small")" -v t2="$(field seconds "$large")" -v t3="$(field seconds "$largest")" \
-    'BEGIN { printf "cycle: %.1f s for 100 users, %.1f s for 1,000 users, %.1f s for 10,000 users (%.1f and %.1f times for 10 times the users)\n", t, t2, t3, t2 / t, t3 / t2 }'
+    -v c="$(field commits "$small")" -v c2="$(field commits "$large")" -v c3="$(field commits "$largest")" \
+    'BEGIN { printf "cycle: %.2f s and %d commits for 100 users, %.1f s and %d commits for 1,000 users, %.1f s and %d commits for 10,000 users (%.1f and %.1f times the time for 10 times the users)\n", t, c, t2, c2, t3, c3, t2 / t, t3 / t2 }'
 for name in configure cut send users collect update; do
   awk -v name="$name" -v a="$(field "$name" "$small")" -v b="$(field "$name" "$large")" -v c="$(field "$name" "$largest")" \
+      -v k="$(field "${name}_commits" "$small")" \
       'BEGIN { r = a > 0 ? b / a : 0; r2 = b > 0 ? c / b : 0
-               printf "cycle step %s: %.3f s, %.3f s, %.3f s for 100, 1,000, 10,000 users: %.1f times from 100 to 1,000 users, %.1f times from 1,000 to 10,000 (%s)\n",
-                      name, a, b, c, r, r2, r <= 11 && r2 <= 11 ? "linear" : "not linear" }'
+               printf "cycle step %s: %.3f s, %.3f s, %.3f s for 100, 1,000, 10,000 users: %.1f times from 100 to 1,000 users, %.1f times from 1,000 to 10,000 (%s); %d commits for 100 users\n",
+                      name, a, b, c, r, r2, r <= 11 && r2 <= 11 ? "linear" : "not linear", k }'
 done
 
 # ---- collecting 10 returned files of about 30 MB of mail each: the peak memory ----------------

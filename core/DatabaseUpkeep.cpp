@@ -48,6 +48,7 @@ using platform::ui::Answer;
 using platform::ui::Buttons;
 
 const QString kFilter = QStringLiteral("Access files (*.MDB *.mdb)");
+const QString kExtension = QStringLiteral("mdb");
 const QString kBackupPathSection = QStringLiteral("General");
 const QString kBackupPathKey = QStringLiteral("BackupPath");
 
@@ -94,13 +95,19 @@ QString backupStartFolder() {
 }
 
 // Shows the backup dialog until the administrator picks an acceptable name or cancels. The
-// rules apply to the file's own name, not to the folders above it.
+// rules apply to the file's own name (with ".mdb" added when it has no extension), not to the
+// folders above it.
 std::optional<QString> chooseBackupTarget(const QString& startFolder) {
+    platform::ui::FileRequest request{QStringLiteral("Backup the database"), kFilter, startFolder};
+    request.defaultSuffix = kExtension;
     for (;;) {
-        const auto chosen =
-            platform::ui::ui().saveFile({QStringLiteral("Backup the database"), kFilter, startFolder});
+        auto chosen = platform::ui::ui().saveFile(request);
         if (!chosen || chosen->isEmpty())
             return std::nullopt;
+        // A name typed without an extension gets the one the filter offers, so that the restore's
+        // dialog, which lists only such files, shows the backup.
+        if (!QFileInfo(*chosen).fileName().contains(u'.'))
+            *chosen += u'.' + kExtension;
         const QString name = QFileInfo(*chosen).fileName();
         if (name.compare(cConnection::kMasterFileName, Qt::CaseInsensitive) == 0) {
             tell(QStringLiteral("You can't use lumimaster.mdb as a backup filename."));

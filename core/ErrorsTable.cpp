@@ -11,6 +11,7 @@
 #include "core/cOptions.h"
 #include "platform/db/CommitBatch.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/sys/SettingsStore.h"
@@ -213,11 +214,12 @@ bool LogUserFileError(const QString& userFileName, const QString& masterFileName
     if (!gDB3)
         gDB3 = std::make_unique<cDB3>();
     gDB3->SetConnection();
+    const platform::db::SqlCondition file =
+        platform::db::sameNames({{"UF_name", userFileName}, {"Budget_Name", budgetName}});
     if (gDB3->Cnn()
-            .scalar(
-                QStringLiteral("SELECT COUNT(*) FROM Errors WHERE UFPassArrayFailed = 1 AND UF_name = ? "
-                               "COLLATE NOCASE_U AND Budget_Name = ? COLLATE NOCASE_U AND Change_Value = ?"),
-                {userFileName, budgetName, logged})
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM Errors WHERE UFPassArrayFailed = 1 AND ") +
+                        file.sql + QStringLiteral(" AND Change_Value = ?"),
+                    file.values + QVariantList{logged})
             .toLongLong() > 0)
         return true;
     return writeErrorRow([&](platform::db::Recordset& r) {

@@ -8,6 +8,8 @@
 #include "core/AddedTablesScript.h"
 #include "core/IndexesScript.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/Transaction.h"
 
 #include <QRegularExpression>
@@ -50,6 +52,22 @@ bool nothingMissing(platform::db::Connection& cnn) {
     return cnn.scalar(query, names).toLongLong() == createdNames().size();
 }
 
+// The statements that drop the indexes an earlier version made in the collation only the program
+// registers (NOCASE_U): no other SQLite tool could read, check or write a table that has one. The
+// indexes script makes them again, under the same names, in the engine's own collations.
+QString programOnlyIndexDrops(platform::db::Connection& cnn) {
+    QString drops;
+    for (platform::db::Recordset rows = platform::db::Recordset::open(
+             cnn,
+             QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type = 'index' AND instr(upper(sql), ?) > 0"),
+             {platform::db::kNoCaseCollation});
+         !rows.eof(); rows.moveNext())
+        drops += QStringLiteral("DROP INDEX ") + platform::db::quoteIdentifier(rows.value(0).toString()) +
+                 QStringLiteral(";\n");
+    return drops;
+}
+
 } // namespace
 
 void AddMissingTables(platform::db::Connection& cnn) {
@@ -62,7 +80,8 @@ void AddMissingTables(platform::db::Connection& cnn) {
 
 bool AddMissingIndexes(platform::db::Connection& cnn) {
     try {
-        return cnn.tryExecuteScript(QString::fromUtf8(kIndexesScript), kIndexWaitMs);
+        return cnn.tryExecuteScript(programOnlyIndexDrops(cnn) + QString::fromUtf8(kIndexesScript),
+                                    kIndexWaitMs);
     } catch (const std::exception&) {
         // A database this script does not fit (a table or column it names is missing) works on
         // without the indexes, as it did before them.

@@ -9,6 +9,7 @@
 #include "lumicell/AddInFolder.h"
 #include "lumicell/frmRun.h"
 #include "mail/SendMailPanel.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/Transaction.h"
@@ -58,10 +59,11 @@ const std::vector<View>& views() {
           {"Assigned User", 1600, "Users"},
           {"Master Workbook", 1600, "Master_File"},
           {"Project Name", 1600, "Budget_Name"}},
-         // A user file's own assignment: the row of its name in its budget.
+         // A user file's own assignment: the row of its name in its budget (the register writes
+         // the name as the worksheet row spells it; NOCASE lets the register's index pair them).
          QStringLiteral("SELECT w.User_Filename, w.UFNPath, u.Users, w.Master_File, w.Budget_Name "
                         "FROM Worksheets w INNER JOIN UserFileTablesData u "
-                        "ON w.User_Filename = u.User_Filename COLLATE NOCASE_U "
+                        "ON w.User_Filename = u.User_Filename COLLATE NOCASE "
                         "AND w.Budget_Name = u.Budget_Name COLLATE NOCASE_U "
                         "WHERE w.UF_Create_Date IS NOT NULL AND w.Select_By_User = 1 ORDER BY w.rowid")},
         {QStringLiteral("Projects"),
@@ -205,26 +207,27 @@ void LoadRunStatusGrids(frmRun& form) {
         core::cDB3 query;
         query.SetConnection();
         platform::db::Connection& cnn = query.Cnn();
+        const platform::db::SqlCondition master =
+            platform::db::sameNames({{"Master_File", masterFile()}, {"Budget_Name", context()}});
         Recordset last = Recordset::open(
-            cnn,
-            QStringLiteral("SELECT MF_Modified_Date FROM MasterFiles WHERE Master_File = ? COLLATE NOCASE_U "
-                           "AND Budget_Name = ? COLLATE NOCASE_U"),
-            {masterFile(), context()});
+            cnn, QStringLiteral("SELECT MF_Modified_Date FROM MasterFiles WHERE ") + master.sql,
+            master.values);
         if (last.recordCount() == 1 && !last.value(0).toString().isEmpty())
             core::gOptions->LastUpdate = shown(last.value(0)).toString();
 
+        const platform::db::SqlCondition sheetsOf =
+            platform::db::sameNames({{"w.Master_File", masterFile()}, {"w.Budget_Name", context()}});
         Recordset sheets = Recordset::open(
             cnn,
             QStringLiteral("SELECT w.Worksheet_Name, w.UFNPath, w.UF_Modified_Date, w.File_Missing, "
                            "u.User_Filename, u.Users, u.Select_By_User, u.Folder_Name, u.Email_Sent, "
                            "u.UserFile_Update, u.Due_Date FROM Worksheets w INNER JOIN UserFileTablesData u "
                            "ON u.ID_UFTD = (SELECT ID_UFTD FROM UserFileTablesData x "
-                           "WHERE x.User_Filename = w.User_Filename COLLATE NOCASE_U "
+                           "WHERE x.User_Filename = w.User_Filename COLLATE NOCASE "
                            "AND x.Budget_Name = w.Budget_Name COLLATE NOCASE_U ORDER BY ID_UFTD LIMIT 1) "
-                           "WHERE w.Select_By_User = 1 AND w.UF_Create_Date IS NOT NULL "
-                           "AND w.Master_File = ? COLLATE NOCASE_U AND w.Budget_Name = ? COLLATE NOCASE_U "
-                           "ORDER BY w.rowid"),
-            {masterFile(), context()});
+                           "WHERE w.Select_By_User = 1 AND w.UF_Create_Date IS NOT NULL AND ") +
+                sheetsOf.sql + QStringLiteral(" ORDER BY w.rowid"),
+            sheetsOf.values);
         for (; !sheets.eof(); sheets.moveNext()) {
             const auto field = [&](const char* name) { return sheets.value(QString::fromLatin1(name)); };
             if (!field("Users").toString().isEmpty())

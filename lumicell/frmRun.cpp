@@ -379,9 +379,9 @@ void frmRun::fetchMailOnOpen() {
         platform::ui::msgBox(kMailPasswordUnknownText, platform::ui::Buttons::Ok, core::appTitle());
         return;
     }
-    mail::ReceiveReturnedFiles(core::DecodeString(stored), this);
-    // The files collected are flagged, and shown so, at once.
-    if (!options().BudgetNameContext.isEmpty()) {
+    // The files collected are flagged, and shown so, at once; not on a full disk, where the
+    // flags could not be written either.
+    if (mail::ReceiveReturnedFiles(core::DecodeString(stored), this) && !options().BudgetNameContext.isEmpty()) {
         workbooks::CheckUserFilesExist(true, 0);
         reload();
     }

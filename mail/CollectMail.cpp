@@ -17,8 +17,10 @@
 #include "mail/MailHooks.h"
 #include "mail/MailWait.h"
 #include "mail/ReturnedFile.h"
-#include "platform/db/CommitBatch.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 #include "platform/mail/MailAddress.h"
 #include "platform/mail/MimeMessage.h"
 #include "platform/mail/Pop3Mailbox.h"
@@ -58,6 +60,11 @@ const QString kEnterPassword = QStringLiteral("Enter the email account password.
 const QString kDiskFullText = QStringLiteral(
     "Error saving attachment %1: the disk that holds %2 is full.  Make room on it and get the mail again; "
     "the message stays on the mail server.");
+// A message whose files were saved but could not be recorded: the collection stops there. The
+// reason follows (for a full disk: the disk that holds the database is full).
+const QString kNotRecordedText = QStringLiteral(
+    "The master database could not record what this collection took from message %1, so the "
+    "collection stopped there; that message and the ones after it stay on the mail server.  %2");
 
 constexpr int kPop3Port = 110;
 
@@ -172,17 +179,10 @@ QString senderFormText(platform::mail::SenderForm form) {
     return {};
 }
 
-// Names of returned files are compared letter case aside, by the lower-case mapping of each
-// letter alone: "SALES.xlsx" is "Sales.xlsx". A letter outside ASCII whose lower case is an
-// ASCII letter is a look-alike ("\u017Fales.xlsx", the Kelvin sign for "k") and keeps its form.
+// Names of returned files (and addresses) are compared as the database compares names: letter
+// case aside, but a look-alike ("\u017Fales.xlsx", the Kelvin sign for "k") is not its likeness.
 QString nameKey(const QString& name) {
-    QString key;
-    key.reserve(name.size());
-    for (const QChar c : name) {
-        const QChar lower = c.toLower();
-        key += (c.unicode() > 0x7F && lower.unicode() <= 0x7F) ? c : lower;
-    }
-    return key;
+    return platform::db::foldedName(name);
 }
 
 // Where an attachment may go: the one user file of the budget context of that name, with the
@@ -203,16 +203,17 @@ QString passedOverText(const QString& name, const QDateTime& date) {
 
 class Collection {
 public:
-    Collection(Connection& cnn, platform::db::CommitBatch& batch, platform::mail::Pop3Mailbox& mailbox,
-               CollectedMessages& memory, QString context)
+    Collection(Connection& cnn, platform::mail::Pop3Mailbox& mailbox, CollectedMessages& memory,
+               QString context)
         : cnn_(cnn)
-        , batch_(batch)
         , mailbox_(mailbox)
         , memory_(memory)
         , context_(std::move(context)) {}
 
-    // Takes one message: its files saved over the user files they answer, and the message
-    // marked for deletion when nothing of it stays. Sets stopped() when the run must end after it.
+    // Takes one message: its files saved over the user files they answer and recorded, each
+    // in a commit of its own, and the message marked for deletion when nothing of it stays. Sets
+    // stopped() when the run must end after it; notRecorded() too when the database could not
+    // record what it took (the failure is told).
     void take(const ReceivedMessage& message, int number, const QString& id);
     // A message that could not be taken at all.
     void leave(int number, const QString& who, const QString& id, const QString& reason) {
@@ -222,6 +223,8 @@ public:
         kept.reasons << reason;
     }
     bool stopped() const { return stopped_; }
+    bool notRecorded() const { return notRecorded_; }
+    bool diskFull() const { return diskFull_; }
 
     // Ends the run with a message that also names the user files replaced already.
     void fail(const QString& text) const;
@@ -268,10 +271,6 @@ private:
     void unmark(int number);
 
     Connection& cnn_;
-    // What the collection remembers of the messages, written in one transaction that is
-    // committed before every message box and every errors row (written through the errors
-    // table's own connection).
-    platform::db::CommitBatch& batch_;
     platform::mail::Pop3Mailbox& mailbox_;
     CollectedMessages& memory_;
     QString context_;
@@ -283,10 +282,11 @@ private:
     QStringList replaced_;      // the user files replaced, in turn, for the failure message
     QSet<QString> replacedSet_; // the same, looked up at every file
     bool stopped_ = false;
+    bool notRecorded_ = false;
+    bool diskFull_ = false;
 };
 
 void Collection::fail(const QString& text) const {
-    batch_.commit();
     if (replaced_.isEmpty()) {
         showPlain(text);
         return;
@@ -299,13 +299,13 @@ void Collection::fail(const QString& text) const {
 std::optional<Target> Collection::targetOf(const ReceivedAttachment& attachment, const QString& sender,
                                            QString& reason) {
     const QString master = core::gOptions ? core::gOptions->MasterFilename : QString();
+    const platform::db::SqlCondition file =
+        platform::db::sameNames({{"User_Filename", attachment.name}, {"Budget_Name", context_}});
     Recordset rows = Recordset::open(
         cnn_,
-        QStringLiteral("SELECT User_Filename, UFNPath, Master_File, Worksheet_Name FROM Worksheets "
-                       "WHERE User_Filename = ? COLLATE NOCASE_U "
-                       "AND Budget_Name = ? COLLATE NOCASE_U "
-                       "AND (? = '' OR Master_File = ? COLLATE NOCASE_U)"),
-        {attachment.name, context_, master, master});
+        QStringLiteral("SELECT User_Filename, UFNPath, Master_File, Worksheet_Name FROM Worksheets WHERE ") +
+            file.sql + QStringLiteral(" AND (? = '' OR Master_File = ? COLLATE NOCASE_U)"),
+        file.values + QVariantList{master, master});
     QList<Target> matches;
     for (; !rows.eof(); rows.moveNext())
         if (nameKey(rows.value(0).toString()) == nameKey(attachment.name))
@@ -336,13 +336,15 @@ std::optional<Target> Collection::targetOf(const ReceivedAttachment& attachment,
 bool Collection::sentByAssignedUser(const Target& target, const QString& sender) {
     if (sender.isEmpty())
         return false;
+    const platform::db::SqlCondition file =
+        platform::db::sameNames({{"f.User_Filename", target.userFile}, {"f.Budget_Name", context_}});
     Recordset users = Recordset::open(
         cnn_,
         QStringLiteral(
             "SELECT u.Email_Address FROM UserFileTablesData f JOIN UsersData u ON u.Users = f.Users "
-            "WHERE f.User_Filename = ? COLLATE NOCASE_U AND f.Budget_Name = ? COLLATE NOCASE_U "
-            "AND f.Master_File = ? COLLATE NOCASE_U"),
-        {target.userFile, context_, target.masterFile});
+            "WHERE ") +
+            file.sql + QStringLiteral(" AND f.Master_File = ? COLLATE NOCASE_U"),
+        file.values + QVariantList{target.masterFile});
     for (; !users.eof(); users.moveNext())
         if (nameKey(users.value(0).toString().trimmed()) == nameKey(sender))
             return true;
@@ -359,7 +361,6 @@ QString Collection::stampRefusal(const ReceivedMessage& message, const ReturnedF
         name, *check.stamp,
         workbooks::StampOfRow(cnn_, context_, target.masterFile, target.worksheet, target.path));
     if (!mismatch.isEmpty()) {
-        batch_.commit();
         core::LogUserFileError(target.userFile, target.masterFile, mismatch, context_, message.date);
     }
     return mismatch;
@@ -382,7 +383,6 @@ bool Collection::winsOver(const Answer& answer, const Target& target, const QStr
 // The answer that lost stays on the server, never to replace the user file: not in this
 // collection (its message is no longer marked for deletion), nor in a later one.
 void Collection::passOver(const Answer& older, const Target& target, const QString& name) {
-    batch_.begin();
     memory_.remember(older.id, older.fileName, target.path, CollectedMessages::Taken::PassedOver);
     leave(older.number, older.who, older.id, passedOverText(name, older.date));
     passedOver_.insert(older.number);
@@ -447,7 +447,6 @@ bool Collection::namesAreSound(const ReceivedMessage& message, const Answer& ans
 }
 
 void Collection::view(const ReceivedMessage& message) const {
-    batch_.commit();
     QStringList files;
     for (const ReceivedAttachment& attachment : message.attachments)
         files << shown(attachment.name, 100);
@@ -526,13 +525,13 @@ bool Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
         stopped_ = true;
         return false;
     }
-    batch_.begin();
-    memory_.remember(answer.id, attachment.name, target->path, CollectedMessages::Taken::Applied);
-    taken_.insert(target->path, mine);
+    // Replaced from here on, whether the record below is written or not.
     if (!replacedSet_.contains(target->userFile)) {
         replacedSet_.insert(target->userFile);
         replaced_ << target->userFile;
     }
+    memory_.remember(answer.id, attachment.name, target->path, CollectedMessages::Taken::Applied);
+    taken_.insert(target->path, mine);
     return true;
 }
 
@@ -559,10 +558,18 @@ void Collection::take(const ReceivedMessage& message, int number, const QString&
               QStringLiteral("the message carries ") + part + QStringLiteral(", which was not saved"));
     if (!namesAreSound(message, answer))
         return;
-    for (const ReceivedAttachment& attachment : message.attachments) {
-        takeAttachment(message, attachment, answer);
-        if (stopped_)
-            return;
+    try {
+        for (const ReceivedAttachment& attachment : message.attachments) {
+            takeAttachment(message, attachment, answer);
+            if (stopped_)
+                return;
+        }
+    } catch (const platform::db::DbError& error) {
+        // Nothing more is taken that could not be recorded either; the message stays.
+        notRecorded_ = stopped_ = true;
+        diskFull_ = error.number() == platform::db::DbError::kDiskFull;
+        fail(kNotRecordedText.arg(number).arg(error.description()));
+        return;
     }
     if (!kept_.count(number) && !passedOver_.contains(number))
         mark(number);
@@ -632,21 +639,26 @@ std::optional<ReceivedMessage> fetch(platform::mail::Pop3Mailbox& mailbox, int n
     return platform::mail::parseMessageFile(file.fileName());
 }
 
-// One message at a time: fetched, taken, marked for deletion; the server deletes at the end.
-// Answers what it did, for the status line.
-QString runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, const RobotAccount& robot) {
+// One message at a time: fetched, taken (what it replaced recorded at once), marked for
+// deletion; the server deletes at the end. No transaction is open while the server is asked.
+// Answers what it did, for the status line, and whether the database could record it (not on a
+// full disk, which was told).
+struct SessionEnd {
+    QString summary;
+    bool recorded = true;
+};
+SessionEnd runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, const RobotAccount& robot) {
     using namespace platform::mail;
     const int count = mailbox.messageCount();
     if (count == 0) {
         tell(QStringLiteral("You have no messages in your Inbox."));
-        return QStringLiteral("No messages in the mailbox");
+        return {QStringLiteral("No messages in the mailbox")};
     }
     // Yes replaces user files and deletes the messages saved: Enter leaves both as they are.
     if (!askYesNo(QStringLiteral("You have %1 messages in your Inbox.  Download now?").arg(count)))
-        return QStringLiteral("No mail collected");
+        return {QStringLiteral("No mail collected")};
     CollectedMessages memory(cnn, robot.server, robot.account);
-    platform::db::CommitBatch batch(cnn);
-    Collection collection(cnn, batch, mailbox, memory, budgetContext());
+    Collection collection(cnn, mailbox, memory, budgetContext());
     for (int number = 1; number <= count && !collection.stopped(); ++number) {
         ShowMailWait(QStringLiteral("Downloading email messages and file attachments."), {},
                      Progress::Hidden);
@@ -660,7 +672,7 @@ QString runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, const 
         if (status != pop3::kOk) {
             // The session is gone and its deletions with it.
             collection.fail(downloadText(status));
-            return collection.summary();
+            return {collection.summary()};
         }
         if (!message) {
             collection.leave(number, QStringLiteral("message %1").arg(number), id,
@@ -671,28 +683,32 @@ QString runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, const 
         collection.take(*message, number, id);
     }
     if (!mailbox.connected())
-        return collection.summary(); // the failure was told; the server keeps every message
-    // What was remembered of the messages is on disk before the server deletes any of them.
-    batch.commit();
+        return {collection.summary()}; // the failure was told; the server keeps every message
+    // What was taken from the messages marked for deletion is recorded already.
     if (mailbox.quit() != pop3::kOk) {
         collection.fail(QStringLiteral("Unable to delete email message."));
-        return collection.summary();
+        return {collection.summary()};
     }
-    collection.finish();
-    return collection.summary();
+    // A database that could not record a message takes no report of the others either.
+    if (!collection.notRecorded()) {
+        platform::db::Transaction reports(cnn);
+        collection.finish();
+        reports.commit();
+    }
+    return {collection.summary(), !collection.diskFull()};
 }
 
 } // namespace
 
-void ReceiveReturnedFiles(const QString& password, QWidget* statusFrom) {
+bool ReceiveReturnedFiles(const QString& password, QWidget* statusFrom) {
     const core::RunGuard::Token running(QStringLiteral("Get Mail"));
-    QString done = QStringLiteral("No mail collected");
+    SessionEnd end{QStringLiteral("No mail collected")};
     try {
         core::cDB2 query;
         query.SetConnection();
         const std::optional<RobotAccount> robot = robotAccount(query.Cnn());
         if (!robot)
-            return;
+            return true;
         // The collection is not cancelled from the wait window.
         platform::mail::ConnectionOptions options = MailConnectionOptions();
         options.cancelled = nullptr;
@@ -702,16 +718,20 @@ void ReceiveReturnedFiles(const QString& password, QWidget* statusFrom) {
         core::SetBusyPointer(0);
         if (status != platform::mail::pop3::kOk) {
             tell(connectFailureText(status, robot->server, mailbox.failureText()));
-            return;
+            return true;
         }
-        done = runSession(mailbox, query.Cnn(), *robot);
+        end = runSession(mailbox, query.Cnn(), *robot);
         if (mailbox.connected())
             mailbox.quit();
+    } catch (const platform::db::DbError& error) {
+        core::ShowErrorMessage(error);
+        end.recorded = error.number() != platform::db::DbError::kDiskFull;
     } catch (const std::exception& error) {
         core::ShowErrorMessage(error);
     }
     core::frmWait::unload();
-    platform::ui::showStatusLine(statusFrom, done);
+    platform::ui::showStatusLine(statusFrom, end.summary);
+    return end.recorded;
 }
 
 int GetMailPasswordAndReceive(const PasswordView& view) {
@@ -734,7 +754,9 @@ int GetMailPasswordAndReceive(const PasswordView& view) {
     if (keep && password != saved)
         writeRuntimeSetting(QStringLiteral("Zvalue"), core::EncodeString(password));
 
-    ReceiveReturnedFiles(password, view.password ? view.password->window() : nullptr);
+    // The check writes its flags into the database: on a full disk it would only fail again.
+    if (!ReceiveReturnedFiles(password, view.password ? view.password->window() : nullptr))
+        return 0;
     workbooks::CheckUserFilesExist(true, 0);
     // The explorer shows the collected files' flags at once, as after an update run.
     try {

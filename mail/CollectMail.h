@@ -5,7 +5,10 @@
 //
 // ReceiveReturnedFiles logs on to the default robot account's POP3 mailbox and takes the
 // waiting messages one at a time: fetched (into a private temporary file), processed, marked
-// for deletion. An attachment replaces a user file of the budget context only when
+// for deletion; what a message replaced is recorded, in a commit of its own, before the next
+// message is fetched, and no transaction is open while the server is asked. A message whose
+// files cannot be recorded stops the collection, once told. An attachment replaces a user file
+// of the budget context only when
 //   - the message has exactly one From field holding exactly one address, without control
 //     characters, and that address is the one of the user the file is assigned to; the From
 //     field is written by the sender, so this keeps out mistakes, not forgeries;
@@ -42,6 +45,8 @@ struct PasswordView {
 int GetMailPasswordAndReceive(const PasswordView& view);
 
 // statusFrom: the window whose status line says what the collection did (none: the program's).
-void ReceiveReturnedFiles(const QString& password, QWidget* statusFrom = nullptr);
+// False when the disk that holds the master database is full (the message said so, and what the
+// collection did): the activity check that follows a collection would fail the same way.
+bool ReceiveReturnedFiles(const QString& password, QWidget* statusFrom = nullptr);
 
 } // namespace mail

@@ -11,7 +11,6 @@
 #include "mail/MailWait.h"
 #include "mail/SendMailPanel.h"
 #include "mail/frmCompose.h"
-#include "platform/db/CommitBatch.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/mail/SmtpSender.h"
@@ -99,17 +98,14 @@ bool serverUnreachable(int status) {
            status == kUntrustedServer;
 }
 
-// Sends one mail; a failure is told (beforeTelling runs first) and noted in the settings. A
-// server that cannot be reached is named with its port; inRun says that the run ends with it.
-template <typename BeforeTelling>
-int sendMail(const platform::mail::SmtpMail& mail, platform::mail::SmtpSession* session,
-             BeforeTelling beforeTelling, bool inRun = false) {
+// Sends one mail; a failure is told and noted in the settings. A server that cannot be reached
+// is named with its port; inRun says that the run ends with it.
+int sendMail(const platform::mail::SmtpMail& mail, platform::mail::SmtpSession* session, bool inRun = false) {
     QString failure;
     const int status = session ? session->send(mail, &failure)
                                : platform::mail::sendSmtpMail(mail, MailConnectionOptions(), &failure);
     if (status == platform::mail::smtp::kSent)
         return status;
-    beforeTelling();
     const QString runEnded = inRun && serverUnreachable(status) ? kRunEndedText : QString();
     if (status == platform::mail::smtp::kUntrustedServer)
         tell(UntrustedServerText(mail.server, failure) + QStringLiteral("  Nothing was sent.") + runEnded);
@@ -136,28 +132,32 @@ QString missingAddressText(const QString& user) {
            QStringLiteral(" is missing.  Add information in Configure.");
 }
 
-// One row of a send-all run: false when the run must end. Its sent stamp goes into the run's
-// batch, committed before every message.
-bool sendRow(SendMailPanel& window, Connection& cnn, platform::db::CommitBatch& stamps, const Sender& sender,
-             int row, core::frmWait& wait, int counter, platform::mail::SmtpSession& session, int& sent) {
-    const auto tellCommitted = [&stamps](const QString& text) {
-        stamps.commit();
-        tell(text);
-    };
+// A mail that went out but could not be recorded: the run stops there, and says what it did.
+QString notRecordedText(const QString& file, const QString& user, const std::exception& error, int sent) {
+    return QStringLiteral("The mail with %1 went to %2, but the master database could not record it: %3  "
+                          "The run stopped there, after %4 sent and recorded.")
+        .arg(file, user, core::ErrorInfoOf(error).description,
+             platform::ui::countOf(sent, QStringLiteral("mail"), QStringLiteral("mails")));
+}
+
+// One row of a send-all run: false when the run must end. A mail that went out is recorded at
+// once, in a commit of its own, before the next one goes: a run killed at any moment leaves at
+// most one sent mail unrecorded, and no transaction waits on the mail server.
+bool sendRow(SendMailPanel& window, Connection& cnn, const Sender& sender, int row, core::frmWait& wait,
+             int counter, platform::mail::SmtpSession& session, int& sent) {
     platform::ui::EditGrid* grid = window.dtSendMail();
     if (grid->cellValue(row, SendMailPanel::kSend).toInt() == 0)
         return true;
     const QString file = grid->cellText(row, SendMailPanel::kUserFilename);
     const QString user = grid->cellText(row, SendMailPanel::kUser);
     if (user.isEmpty()) {
-        tellCommitted(
-            QStringLiteral("The email regarding ") + file +
-            QStringLiteral(" doesn't have a recipient.  Check that the file has been assigned to a user."));
+        tell(QStringLiteral("The email regarding ") + file +
+             QStringLiteral(" doesn't have a recipient.  Check that the file has been assigned to a user."));
         return false;
     }
     const std::optional<QString> recipient = FindRecipient(cnn, user);
     if (!recipient || recipient->isEmpty()) {
-        tellCommitted(missingAddressText(user));
+        tell(missingAddressText(user));
         return false;
     }
     const QString path = grid->cellText(row, SendMailPanel::kUserFilePath);
@@ -172,13 +172,16 @@ bool sendRow(SendMailPanel& window, Connection& cnn, platform::db::CommitBatch& 
     wait.CorvProgressBar1()->setMax(grid->rowCount());
     wait.CorvProgressBar1()->setValue(counter);
     wait.endStep();
-    const int status = sendMail(
-        {sender.server, sender.address, *recipient, sender.subject, body, attachment}, &session,
-        [&stamps] { stamps.commit(); }, true);
+    const int status = sendMail({sender.server, sender.address, *recipient, sender.subject, body, attachment},
+                                &session, true);
     if (status == platform::mail::smtp::kSent) {
+        try {
+            stampSent(cnn, grid->cellValue(row, SendMailPanel::kUserFileId), window.dueDate());
+        } catch (const std::exception& error) {
+            tell(notRecordedText(file, user, error, sent));
+            return false;
+        }
         ++sent;
-        stamps.begin();
-        stampSent(cnn, grid->cellValue(row, SendMailPanel::kUserFileId), window.dueDate());
         if (window.dueDate().isValid())
             grid->setCellValue(row, SendMailPanel::kDueDate, dueDateText(window.dueDate()));
     }
@@ -263,7 +266,7 @@ QString SendStatusText(int status) {
 int SendSmtpMail(const QString& server, const QString& sender, const QString& recipient,
                  const QString& subject, const QString& body, const QString& attachment,
                  platform::mail::SmtpSession* session) {
-    return sendMail({server, sender, recipient, subject, body, attachment}, session, [] {});
+    return sendMail({server, sender, recipient, subject, body, attachment}, session);
 }
 
 int ComposeMailInDialog(const QString& server, const QString& sender, const QString& recipient,
@@ -302,15 +305,13 @@ void SendMailToAll(SendMailPanel& window) {
             query.SetConnection();
             // One connection to the mail server for the whole run.
             platform::mail::SmtpSession session(MailConnectionOptions());
-            platform::db::CommitBatch stamps(query.Cnn());
             // Between mails the events pending go through without a pause: the Cancel pressed
             // meanwhile is seen, and a run of many mails does not wait for nothing.
             for (int row = 0; row < grid->rowCount(); ++row) {
-                if (!sendRow(window, query.Cnn(), stamps, *sender, row, wait, row + 1, session, sent) ||
+                if (!sendRow(window, query.Cnn(), *sender, row, wait, row + 1, session, sent) ||
                     core::PollCancel(0))
                     break;
             }
-            stamps.commit();
             // The explorer shows the sent stamps at once.
             RefreshExplorerStatusGrid();
         }

@@ -10,6 +10,7 @@
 #include "mail/MailContext.h"
 #include "mail/SendMail.h"
 #include "mail/frmCalendar.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 #include "platform/sys/PlaceholderRow.h"
 #include "platform/ui/ComboList.h"
@@ -244,13 +245,15 @@ void SendMailPanel::FillSendMailGrid() {
             for (; !sheets.eof(); sheets.moveNext()) {
                 const QString file = sheets.value(0).toString();
                 const QString master = sheets.value(2).toString();
+                const platform::db::SqlCondition same =
+                    platform::db::sameNames({{"User_Filename", file}, {"Budget_Name", context}});
                 Recordset userFile = Recordset::open(
                     cnn,
-                    QStringLiteral(
-                        "SELECT Select_By_User, Users, Attachment, Due_Date, ID_UFTD FROM UserFileTablesData "
-                        "WHERE User_Filename = ? COLLATE NOCASE_U AND Budget_Name = ? COLLATE NOCASE_U "
-                        "ORDER BY (Master_File = ? COLLATE NOCASE_U) DESC, ID_UFTD LIMIT 1"),
-                    {file, context, master});
+                    QStringLiteral("SELECT Select_By_User, Users, Attachment, Due_Date, ID_UFTD FROM "
+                                   "UserFileTablesData WHERE ") +
+                        same.sql +
+                        QStringLiteral(" ORDER BY (Master_File = ? COLLATE NOCASE_U) DESC, ID_UFTD LIMIT 1"),
+                    same.values + QVariantList{master});
                 if (userFile.eof())
                     continue;
                 dtSendMail_->appendRow({userFile.value(0).toInt() ? 1 : 0, userFile.value(1).toString(), file,

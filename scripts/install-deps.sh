@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
-  libsqlcipher-dev libssl-dev
+  libsqlcipher-dev sqlcipher libssl-dev
   libzip-dev libdeflate-dev libpugixml-dev
   libcurl4-openssl-dev libgmime-3.0-dev dovecot-pop3d python3-aiosmtpd
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -49,6 +49,8 @@ bool BuildAllUserFiles(bool overwriteAll, bool valuesOnly) {
         const workbooks::CutRunScope run; // one wait window and one look at the folders for every master
         for (const QString& master : pickedMasterWorkbooks(budget)) {
             const qint32 result = workbooks::CreateUserFiles(master, overwriteAll, false, valuesOnly);
+            if (result == workbooks::kCutNotRecorded)
+                break; // told; the masters after it would be cut without their records
             if (result == workbooks::kCutMasterMissing)
                 platform::ui::msgBox(workbooks::kMasterMissingText, platform::ui::Buttons::Ok,
                                      core::appTitle());

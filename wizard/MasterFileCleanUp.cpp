@@ -5,6 +5,7 @@
 #include "core/ErrorMessage.h"
 #include "core/cDB2.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Names.h"
 #include "platform/db/Transaction.h"
 #include "platform/sys/PlaceholderRow.h"
 
@@ -25,12 +26,6 @@ const QString kPlaceholderUserFile = QStringLiteral("INSERT INTO UserFileTablesD
 const QString kPlaceholderWorksheet = QStringLiteral(
     "INSERT INTO Worksheets (Worksheet_Name) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM Worksheets)");
 
-// A worksheet without a master workbook name has its user file's row without one too.
-const QString kUserFileRows =
-    QStringLiteral("SELECT ID_UFTD FROM UserFileTablesData WHERE User_Filename = ? COLLATE NOCASE_U "
-                   "AND Budget_Name = ? COLLATE NOCASE_U AND IFNULL(Master_File, '') = IFNULL(?, '') "
-                   "COLLATE NOCASE_U");
-
 } // namespace
 
 void CleanUpMasterFileRecords(platform::db::Connection& cnn, const QString& masterFile, const QString& budget,
@@ -48,12 +43,17 @@ void DeleteUserFileRecord(platform::db::Connection& cnn, const QString& userFile
     if (userFileName.isEmpty())
         return;
     platform::db::WriteStep step(cnn, QStringLiteral("user_file_deletion"));
-    const QVariant rows = cnn.scalar(QStringLiteral("SELECT COUNT(*) FROM (") + kUserFileRows + u')',
-                                     {userFileName, budget, masterFile});
-    if (rows.toLongLong() != 1)
+    // A worksheet without a master workbook name has its user file's row without one too.
+    const platform::db::SqlCondition file =
+        platform::db::sameNames({{"User_Filename", userFileName}, {"Budget_Name", budget}});
+    const QString userFileRows =
+        QStringLiteral("SELECT ID_UFTD FROM UserFileTablesData WHERE ") + file.sql +
+        QStringLiteral(" AND IFNULL(Master_File, '') = IFNULL(?, '') COLLATE NOCASE_U");
+    const QVariantList values = file.values + QVariantList{masterFile};
+    if (cnn.scalar(QStringLiteral("SELECT COUNT(*) FROM (") + userFileRows + u')', values).toLongLong() != 1)
         return;
-    cnn.execute(QStringLiteral("DELETE FROM UserFileTablesData WHERE ID_UFTD IN (") + kUserFileRows + u')',
-                {userFileName, budget, masterFile});
+    cnn.execute(QStringLiteral("DELETE FROM UserFileTablesData WHERE ID_UFTD IN (") + userFileRows + u')',
+                values);
     step.commit();
 }
 

@@ -118,6 +118,8 @@ Step buildWorkbook(QPointer<frmQSWizard>& form, const QString& fullPath, const Q
         // The user files cut before a failure are on disk and stamped: they are registered too.
         SyncUserFileTable();
         break;
+    case workbooks::kCutNotRecorded: // told by the cut
+        return Step::End;
     case workbooks::kCutMasterMissing:
         tell(kWorkbookMissingText);
         return Step::End;

@@ -122,6 +122,8 @@ void cutSampleUserFiles() {
     platform::ui::BusyPointer::Guard busy;
     for (const QString& workbook : kSampleWorkbooks) {
         switch (workbooks::CreateUserFiles(workbook, true, false, false)) {
+        case workbooks::kCutNotRecorded: // told by the cut
+            return;
         case workbooks::kCutMasterMissing:
             tell(workbooks::kMasterMissingText);
             break;

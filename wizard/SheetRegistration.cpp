@@ -1,6 +1,7 @@
 // See SheetRegistration.h.
 #include "wizard/SheetRegistration.h"
 
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 #include "platform/sys/Edition.h"
 #include "platform/sys/PlaceholderRow.h"
@@ -11,9 +12,6 @@ namespace wizard {
 
 namespace {
 
-const QString kListedSheet =
-    QStringLiteral("SELECT Master_File FROM Worksheets WHERE Worksheet_Name = ? COLLATE NOCASE_U "
-                   "AND Budget_Name = ? COLLATE NOCASE_U ORDER BY rowid LIMIT 1");
 const QString kAddSheet = QStringLiteral(
     "INSERT INTO Worksheets (Worksheet_Name, Master_File, Budget_Name, MasterFiles_ID, WS_Password, "
     "Select_By_User, Folder_Name) VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -22,7 +20,13 @@ const QString kAddSheet = QStringLiteral(
 
 bool SheetNameIsFree(platform::db::Connection& cnn, const QString& sheetName, const QString& masterFile,
                      const QString& budget) {
-    platform::db::Recordset listed = platform::db::Recordset::open(cnn, kListedSheet, {sheetName, budget});
+    const platform::db::SqlCondition sheet =
+        platform::db::sameNames({{"Worksheet_Name", sheetName}, {"Budget_Name", budget}});
+    platform::db::Recordset listed =
+        platform::db::Recordset::open(cnn,
+                                      QStringLiteral("SELECT Master_File FROM Worksheets WHERE ") +
+                                          sheet.sql + QStringLiteral(" ORDER BY rowid LIMIT 1"),
+                                      sheet.values);
     if (listed.eof())
         return true;
     QString owner = workbooks::TextOf(listed, QStringLiteral("Master_File"));

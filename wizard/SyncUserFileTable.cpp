@@ -6,6 +6,7 @@
 #include "core/cDB2.h"
 #include "core/cOptions.h"
 #include "platform/db/CommitBatch.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 
 #include <map>
@@ -27,13 +28,11 @@ QString text(const Recordset& row, const QString& field) {
     return row.isNull(field) ? QString() : row.value(field).toString();
 }
 
-// The register's rows by user file name, compared as the register compares them (without regard
-// to case); each name marks the first row that holds it. Built once, so that finding the row of
-// a worksheet costs the same however many rows the budget has.
+// The register's rows by user file name, compared as the database compares names (without
+// regard to case); each name marks the first row that holds it. Built once, so that finding the
+// row of a worksheet costs the same however many rows the budget has.
 struct NoCaseLess {
-    bool operator()(const QString& a, const QString& b) const {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    }
+    bool operator()(const QString& a, const QString& b) const { return platform::db::compareNames(a, b) < 0; }
 };
 using RowsByName = std::map<QString, int, NoCaseLess>;
 
@@ -42,6 +41,20 @@ RowsByName rowsByName(Recordset& rows) {
     for (; !rows.eof(); rows.moveNext())
         marks.emplace(text(rows, QStringLiteral("User_Filename")), rows.bookmark());
     return marks;
+}
+
+// Whether the engine's NOCASE, which folds ASCII letters alone, takes two names for one: the
+// update run pairs a worksheet with its register row so.
+bool sameInNoCase(const QString& a, const QString& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y && (x >= 0x80 || y >= 0x80 || QChar::toLower(x) != QChar::toLower(y)))
+            return false;
+    }
+    return true;
 }
 
 void addRow(Recordset& rows, const Recordset& sheet) {
@@ -54,9 +67,10 @@ void addRow(Recordset& rows, const Recordset& sheet) {
     rows.update();
 }
 
-// Gives each worksheet its register row. The rows are written in one batch: they are one
-// step's and none has to stand alone; the batch commits what was written also when a row
-// fails, before the error is shown.
+// Gives each worksheet its register row. A row whose name differs from the worksheet's in the case
+// of a letter beyond ASCII takes the worksheet's spelling: the update run pairs the two in the
+// engine's NOCASE. The rows are written in one batch: they are one step's and none has to stand
+// alone; the batch commits what was written also when a row fails, before the error is shown.
 void syncRows(Recordset& sheets, Recordset& rows) {
     platform::db::CommitBatch batch(core::gDB2->Cnn());
     RowsByName marks = rowsByName(rows);
@@ -71,9 +85,14 @@ void syncRows(Recordset& sheets, Recordset& rows) {
             continue;
         }
         rows.moveToBookmark(found->second);
-        if (text(rows, QStringLiteral("Folder_Name")) != folder) {
+        const bool otherFolder = text(rows, QStringLiteral("Folder_Name")) != folder;
+        const bool otherSpelling = !sameInNoCase(text(rows, QStringLiteral("User_Filename")), userFile);
+        if (otherFolder || otherSpelling) {
             batch.begin();
-            rows.setValue(QStringLiteral("Folder_Name"), sheets.value(QStringLiteral("Folder_Name")));
+            if (otherFolder)
+                rows.setValue(QStringLiteral("Folder_Name"), sheets.value(QStringLiteral("Folder_Name")));
+            if (otherSpelling)
+                rows.setValue(QStringLiteral("User_Filename"), sheets.value(QStringLiteral("User_Filename")));
             rows.update();
         }
     }

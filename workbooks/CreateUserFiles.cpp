@@ -1,9 +1,9 @@
 // See CreateUserFiles.h. The cut makes its new workbooks in an application object of its own
 // (the stand-in for the hidden spreadsheet instance); the desktop program holds the master
 // workbook read-only in memory for the whole cut. The worksheet rows are read through a query
-// object of the cut's own and stamped through gDB2, one row after each saved file, in a
-// transaction that is committed before every question, so no question waits with the database
-// held.
+// object of the cut's own and stamped through gDB2: each saved file in a commit of its own, made
+// before the next file is written, so a cut killed at any moment leaves at most one user file
+// unrecorded, and no transaction is held while a file is written or a question waits.
 #include "workbooks/CreateUserFiles.h"
 
 #include "core/AppTitle.h"
@@ -12,8 +12,10 @@
 #include "core/QueryObject.h"
 #include "core/cDB2.h"
 #include "core/cOptions.h"
-#include "platform/db/CommitBatch.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/Range.h"
 #include "platform/sheet/Workbook.h"
@@ -58,9 +60,6 @@ const QString kCreatingText = QStringLiteral("Creating User File from Master Fil
 const QString kPickedSheets =
     QStringLiteral("SELECT * FROM Worksheets WHERE Select_By_User = 1 AND MasterFiles_ID = ? "
                    "AND Budget_Name = ? COLLATE NOCASE_U ORDER BY rowid");
-const QString kSheetRow = QStringLiteral(
-    "SELECT * FROM Worksheets WHERE Worksheet_Name = ? COLLATE NOCASE_U AND Budget_Name = ? COLLATE NOCASE_U "
-    "ORDER BY rowid");
 
 QString context() {
     return core::gOptions ? core::gOptions->BudgetNameContext : QString();
@@ -78,15 +77,24 @@ platform::db::Connection& stampConnection() {
     return core::gDB2->Cnn();
 }
 
-// The stamp of a saved user file on its worksheet row; failures are thrown.
+// The stamp of a saved user file on its worksheet row, with the record of its cut, committed
+// together; failures are thrown, with neither written.
 void recordCreated(const QString& worksheetName, const QString& userFilename, const QString& userFilePath,
                    bool copyValues, const QString& cutId) {
     platform::db::Connection& cnn = stampConnection();
+    platform::db::WriteStep record(cnn, QStringLiteral("user_file_cut"));
     if (!cutId.isEmpty())
         RecordUserFileCut(cnn, userFilePath, cutId);
-    Recordset row = Recordset::open(cnn, kSheetRow, {worksheetName, context()});
-    if (row.eof())
+    const platform::db::SqlCondition sheet =
+        platform::db::sameNames({{"Worksheet_Name", worksheetName}, {"Budget_Name", context()}});
+    Recordset row = Recordset::open(cnn,
+                                    QStringLiteral("SELECT * FROM Worksheets WHERE ") + sheet.sql +
+                                        QStringLiteral(" ORDER BY rowid"),
+                                    sheet.values);
+    if (row.eof()) {
+        record.commit();
         return;
+    }
     row.setValue(QStringLiteral("UF_Create_Date"), platform::sys::GetFileCreatedTime(userFilePath));
     row.setValue(QStringLiteral("UF_Modified_Date"), platform::sys::GetFileModifiedText(userFilePath));
     row.setValue(QStringLiteral("UFNPath"), userFilePath);
@@ -96,6 +104,7 @@ void recordCreated(const QString& worksheetName, const QString& userFilename, co
     row.setValue(QStringLiteral("UF_Copy_Values"), copyValues ? 1 : 0);
     row.update();
     row.close();
+    record.commit();
 }
 
 // The user workbook of one sheet: a copy of the whole sheet (unprotected with the stored
@@ -142,10 +151,10 @@ public:
     Cut(core::QueryObject& query, const MasterToCut& master, const CutChoice& choice)
         : query_(query)
         , master_(master)
-        , choice_(choice)
-        , stamps_(stampConnection()) {}
+        , choice_(choice) {}
 
-    // Cuts the picked worksheets in the rows from the open master; kCutFinished or kCutCancelled.
+    // Cuts the picked worksheets in the rows from the open master; kCutFinished, kCutCancelled or
+    // kCutNotRecorded.
     qint32 run(Workbook& book, Recordset& sheets) {
         Application app; // the cut's own: its workbooks are never the user's
         ExcelDisplayOff(app);
@@ -155,43 +164,39 @@ public:
             return kCutCancelled;
         qint32 result = kCutFinished;
         for (int row = 1; !sheets.eof(); sheets.moveNext(), ++row) {
-            if (cutRow(app, book, sheets, row) == Outcome::Cancelled) {
-                result = kCutCancelled;
+            const Outcome outcome = cutRow(app, book, sheets, row);
+            if (outcome == Outcome::Cancelled || outcome == Outcome::NotRecorded) {
+                result = outcome == Outcome::Cancelled ? kCutCancelled : kCutNotRecorded;
                 break;
             }
         }
-        stamps_.commit();
         app.closeAll();
-        if (!withoutFolder_.isEmpty())
+        if (!withoutFolder_.isEmpty() && result != kCutNotRecorded)
             tell(kNoFolderText.arg(u'\'' + withoutFolder_.join(QStringLiteral("', '")) + u'\''));
         return result;
     }
 
 private:
-    enum class Outcome { Cut, Skipped, Cancelled };
+    enum class Outcome { Cut, Skipped, Cancelled, NotRecorded };
 
-    // Every message and question waits with the stamps written so far committed. A question
-    // that would replace user files names the answer that keeps them, which Enter gives.
+    // A question that would replace user files names the answer that keeps them, which Enter gives.
     Answer ask(const QString& text, platform::ui::Buttons buttons,
                platform::ui::Icon icon = platform::ui::Icon::None, Answer keeping = Answer::Ok) {
-        stamps_.commit();
         return platform::ui::askKeeping(text, buttons, keeping, core::appTitle(), icon);
     }
     void tell(const QString& text) { ask(text, platform::ui::Buttons::Ok); }
 
-    // A stamp that cannot be written is reported, and the cut goes on; the stamps before it
-    // are committed first.
-    void recordStamp(const QString& worksheet, const QString& path, const QString& cutId) {
+    // Records the saved user file before anything else is done. A file that cannot be recorded
+    // (the disk under the database full, above all) stops the cut: every further file would be
+    // saved without its record. Told once, with what the run did.
+    bool recordStamp(const QString& worksheet, const QString& path, const QString& cutId) {
         try {
-            stamps_.begin();
             recordCreated(worksheet, UserFileName(worksheet), path, choice_.copyValues, cutId);
+            CutRunScope::noteRecorded();
+            return true;
         } catch (const std::exception& error) {
-            try {
-                stamps_.commit();
-            } catch (const std::exception&) {
-                // the first failure is the one reported
-            }
-            core::ShowErrorMessage(error);
+            tell(CutNotRecordedText(path, error, CutRunScope::recordedInRun()));
+            return false;
         }
     }
 
@@ -321,8 +326,7 @@ private:
                      DecodedTextOf(row, QStringLiteral("WS_Password")), stamp);
         CutRunScope::folderEntries().noteMade(path);
         ++userFilesCut();
-        recordStamp(worksheet, path, stamp.cutId);
-        return Outcome::Cut;
+        return recordStamp(worksheet, path, stamp.cutId) ? Outcome::Cut : Outcome::NotRecorded;
     }
 
     core::QueryObject& query_;
@@ -334,9 +338,6 @@ private:
     bool keepWaiting_ = false;  // No to the question about answers not merged yet
     QSet<QString> waiting_;     // the user files asked about at that question
     QStringList withoutFolder_; // chosen worksheets that name no folder
-    // The stamps of the files cut from this master: one transaction on gDB2's connection
-    // instead of one for each file.
-    platform::db::CommitBatch stamps_;
 };
 
 qint32 cutMaster(const QString& masterFile, const CutChoice& choice) {
@@ -426,6 +427,7 @@ Recordset OpenPickedWorksheets(core::QueryObject& query, const MasterToCut& mast
 
 namespace {
 platform::sys::FolderEntries* gRunEntries = nullptr; // the folder listings of the cut run under way
+int gRunRecorded = 0;                                // the user files it recorded
 } // namespace
 
 CutRunScope::CutRunScope() {
@@ -433,6 +435,7 @@ CutRunScope::CutRunScope() {
         return;
     entries_ = std::make_unique<platform::sys::FolderEntries>();
     gRunEntries = entries_.get();
+    gRunRecorded = 0;
 }
 
 CutRunScope::~CutRunScope() {
@@ -442,6 +445,23 @@ CutRunScope::~CutRunScope() {
 
 platform::sys::FolderEntries& CutRunScope::folderEntries() {
     return *gRunEntries;
+}
+
+void CutRunScope::noteRecorded() {
+    ++gRunRecorded;
+}
+
+int CutRunScope::recordedInRun() {
+    return gRunRecorded;
+}
+
+QString CutNotRecordedText(const QString& path, const std::exception& error, int recordedBefore) {
+    const auto* failure = dynamic_cast<const platform::db::DbError*>(&error);
+    const bool full = failure && failure->number() == platform::db::DbError::kDiskFull;
+    return kCutNotRecordedText.arg(path, core::ErrorInfoOf(error).description,
+                                   platform::ui::countOf(recordedBefore, QStringLiteral("user file"),
+                                                         QStringLiteral("user files"))) +
+           (full ? kMakeRoomText : QString());
 }
 
 qint32 CutWorksheets(core::QueryObject& query, Workbook& book, Recordset& sheets, const MasterToCut& master,
@@ -476,6 +496,7 @@ QString UserFilesCutText(qint64 before) {
 
 void RecordUserFileCreated(const QString& worksheetName, const QString& userFilename,
                            const QString& userFilePath, bool copyValues, const QString& cutId) {
+    // Alone, as each saved user file is recorded in the cut.
     try {
         recordCreated(worksheetName, userFilename, userFilePath, copyValues, cutId);
     } catch (const std::exception& error) {

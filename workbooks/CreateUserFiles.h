@@ -33,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <exception>
 #include <memory>
 
 namespace platform::sheet {
@@ -51,6 +52,8 @@ constexpr qint32 kCutNoMasterRow = 3;   // no single MasterFiles row; kNoMasterR
 constexpr qint32 kCutMasterMissing = 4; // the master workbook file is missing; nothing shown
 constexpr qint32 kCutMasterInUse = 5;   // the master workbook is open elsewhere; an errors row was written
 constexpr qint32 kCutFailed = 6;        // an error ended the cut; the generic error message was shown
+constexpr qint32 kCutNotRecorded = 7;   // a saved user file could not be recorded; the cut stopped and
+                                        // said so (CutNotRecordedText): a run of cuts stops too
 
 inline const QString kNoMasterRowText = QStringLiteral("The query didn't return the selected workbook.");
 inline const QString kOverwriteText =
@@ -71,6 +74,15 @@ inline const QString kWaitingAnswersQuestion = QStringLiteral(
 inline const QString kNoFolderText = QStringLiteral(
     "No user file was made of these worksheets, since no folder name is chosen for them: %1. Choose "
     "their folders in the Folder Name column, then make the user files again.");
+
+// Told when a user file was saved but could not be recorded: the path, the reason, and the user
+// files the run saved and recorded before it; kMakeRoomText follows when the disk is full.
+inline const QString kCutNotRecordedText = QStringLiteral(
+    "The user file '%1' was saved, but the master database could not record it.  %2  The cut stopped "
+    "there, after %3 saved and recorded; no user file after it was made.");
+inline const QString kMakeRoomText =
+    QStringLiteral("  Make room on that disk, then make the user files again.");
+QString CutNotRecordedText(const QString& path, const std::exception& error, int recordedBefore);
 
 inline const QString kUserFileOfAnotherBudgetText = QStringLiteral(
     "The user file '%1' is not cut for the budget '%2': the worksheet '%3' of the budget '%4' has "
@@ -101,6 +113,9 @@ public:
 
     // The folder listings of the run under way; only while a scope lives.
     static platform::sys::FolderEntries& folderEntries();
+    // The user files the run under way saved and recorded so far.
+    static void noteRecorded();
+    static int recordedInRun();
 
 private:
     core::RunGuard::Token running_{QStringLiteral("the cut of user files")};
@@ -155,14 +170,15 @@ bool LocateMasterToCut(MasterToCut& master);
 // The picked worksheet rows of the master, in the order they were listed.
 platform::db::Recordset OpenPickedWorksheets(core::QueryObject& query, const MasterToCut& master);
 // Cuts the sheets of the rows from the master workbook book, which the caller holds open.
-// kCutFinished or kCutCancelled; a failure is thrown (the rows stamped before it stay stamped).
+// kCutFinished, kCutCancelled or kCutNotRecorded; a failure is thrown (the rows stamped before it
+// stay stamped).
 qint32 CutWorksheets(core::QueryObject& query, platform::sheet::Workbook& book,
                      platform::db::Recordset& sheets, const MasterToCut& master, const CutChoice& choice);
 
 // Stamps the Worksheets row of the worksheet in the budget context with the saved user file
 // (its creation and last-write times, path, name, not missing, not corrupt, values only or
-// not), and records the cut of the file (cutId, the one stamped into it; none: left as it was).
-// A failure shows the generic error message; the cut goes on.
+// not), and records the cut of the file (cutId, the one stamped into it; none: left as it was),
+// both in one commit. A failure shows the generic error message.
 void RecordUserFileCreated(const QString& worksheetName, const QString& userFilename,
                            const QString& userFilePath, bool copyValues, const QString& cutId = {});
 

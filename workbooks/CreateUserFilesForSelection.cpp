@@ -66,6 +66,8 @@ qint32 CreateUserFilesForSelection(bool copyValues) {
         for (const Group& group : groups) {
             const qint32 result = CreateUserFiles(group.masterFile, overwriteAll, true, copyValues,
                                                   group.sheets, total, offset);
+            if (result == kCutNotRecorded)
+                break; // told; the groups after it would be cut without their records
             if (result == kCutFinished || result == kCutCancelled || result == kCutFailed)
                 SyncUserFileTable();
             else if (result == kCutMasterMissing)

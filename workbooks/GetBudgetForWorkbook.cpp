@@ -5,14 +5,12 @@
 
 #include "core/ErrorMessage.h"
 #include "core/cDB2.h"
+#include "platform/db/Names.h"
 #include "workbooks/MasterFileRow.h"
 
 namespace workbooks {
 
 namespace {
-
-const QString kRowsOfFile = QStringLiteral("SELECT Master_File, Path, Budget_Name FROM MasterFiles WHERE "
-                                           "Master_File = ? COLLATE NOCASE_U ORDER BY rowid");
 
 QString withoutFinalSlash(QString folder) {
     while (folder.size() > 1 && folder.endsWith(u'/'))
@@ -28,8 +26,13 @@ QString GetBudgetForWorkbook(const QString& fileName, const QString& folderPath)
         if (!core::gDB2)
             core::gDB2 = std::make_unique<core::cDB2>();
         core::gDB2->SetConnection();
-        platform::db::Recordset rows =
-            platform::db::Recordset::open(core::gDB2->Cnn(), kRowsOfFile, {fileName});
+        const platform::db::SqlCondition file =
+            platform::db::sameName(QStringLiteral("Master_File"), fileName);
+        platform::db::Recordset rows = platform::db::Recordset::open(
+            core::gDB2->Cnn(),
+            QStringLiteral("SELECT Master_File, Path, Budget_Name FROM MasterFiles WHERE ") + file.sql +
+                QStringLiteral(" ORDER BY rowid"),
+            file.values);
         const QString folder = withoutFinalSlash(folderPath);
         for (; !rows.eof() && budget.isEmpty(); rows.moveNext()) {
             const QString path = TextOf(rows, QStringLiteral("Path"));

@@ -3,18 +3,16 @@
 
 #include "core/QueryObject.h"
 #include "core/StringScrambling.h"
+#include "platform/db/Names.h"
 
 namespace workbooks {
 
-namespace {
-const QString kMasterFileQuery =
-    QStringLiteral("SELECT * FROM MasterFiles WHERE Master_File = ? COLLATE NOCASE_U "
-                   "AND Budget_Name = ? COLLATE NOCASE_U");
-}
-
 bool OpenMasterFileRow(core::QueryObject& query, const QString& masterFile, const QString& budget,
                        platform::db::Recordset& rst) {
-    if (query.GetRecordset(kMasterFileQuery, rst, {masterFile, budget}) != core::QueryObject::kRows)
+    const platform::db::SqlCondition row =
+        platform::db::sameNames({{"Master_File", masterFile}, {"Budget_Name", budget}});
+    if (query.GetRecordset(QStringLiteral("SELECT * FROM MasterFiles WHERE ") + row.sql, rst, row.values) !=
+        core::QueryObject::kRows)
         return false;
     return rst.recordCount() == 1;
 }

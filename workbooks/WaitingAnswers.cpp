@@ -2,6 +2,7 @@
 #include "workbooks/WaitingAnswers.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/sys/FileFacts.h"
@@ -33,12 +34,13 @@ bool ReplacingLosesAnswer(platform::db::Connection& cnn, const QString& userFile
 QStringList UserFilesWithWaitingAnswers(platform::db::Connection& cnn, const QString& masterFile,
                                         const QString& budget) {
     QStringList waiting;
+    const platform::db::SqlCondition master =
+        platform::db::sameNames({{"Master_File", masterFile}, {"Budget_Name", budget}});
     for (platform::db::Recordset rows = platform::db::Recordset::open(
              cnn,
-             QStringLiteral("SELECT UFNPath, UF_Modified_Date FROM Worksheets WHERE Master_File = ? COLLATE "
-                            "NOCASE_U AND Budget_Name = ? COLLATE NOCASE_U AND UF_Create_Date IS NOT NULL "
-                            "AND UFNPath IS NOT NULL ORDER BY rowid"),
-             {masterFile, budget});
+             QStringLiteral("SELECT UFNPath, UF_Modified_Date FROM Worksheets WHERE ") + master.sql +
+                 QStringLiteral(" AND UF_Create_Date IS NOT NULL AND UFNPath IS NOT NULL ORDER BY rowid"),
+             master.values);
          !rows.eof(); rows.moveNext()) {
         const QString path = rows.value(0).toString();
         if (HoldsWaitingAnswer(path, rows.value(1).toString()) && !waiting.contains(path))

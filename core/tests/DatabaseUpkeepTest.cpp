@@ -129,14 +129,19 @@ TEST_F(DatabaseUpkeepTest, BackupRefusesTheMastersNameAndDoubleExtensionsInTheFi
     EXPECT_EQ(setting("General", "BackupPath"), folder + "/budgets.mdb");
 }
 
-TEST_F(DatabaseUpkeepTest, BackupAcceptsANameWithoutExtensionAsItIs) {
-    const QString target = testsupport::freshDir(QStringLiteral("plain")) + "/budgets";
+// A name typed without an extension gets ".mdb", as the dialog's filter promises: the backup is
+// then among the files the restore's dialog lists (the master's own name is refused so too).
+TEST_F(DatabaseUpkeepTest, BackupAddsMdbToANameTypedWithoutExtension) {
+    const QString folder = testsupport::freshDir(QStringLiteral("plain"));
     testsupport::ScopedScriptedUi ui;
-    ui->answerTexts({target});
+    ui->answerTexts({folder + "/lumimaster", folder + "/budgets"});
     core::BackupDatabase();
-    EXPECT_EQ(ui->messageTexts(), QStringList{kBackedUp});
-    EXPECT_TRUE(QFileInfo(target).isFile());
-    EXPECT_EQ(budgetsIn(target), masterBudgets());
+    EXPECT_EQ(ui->messageTexts(), (QStringList{kMasterName, kBackedUp}));
+    EXPECT_EQ(ui->asked()[0].defaultSuffix, "mdb");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/budgets"));
+    EXPECT_EQ(budgetsIn(folder + "/budgets.mdb"), masterBudgets());
+    EXPECT_EQ(setting("General", "BackupPath"), folder + "/budgets.mdb");
+    EXPECT_EQ(QDir(folder).entryList({"*.mdb"}, QDir::Files), QStringList{"budgets.mdb"});
 }
 
 TEST_F(DatabaseUpkeepTest, CancelledBackupCopiesNothingAndKeepsTheRecord) {

@@ -1,11 +1,14 @@
-// The indexes of the master database on real database files: the lookups that the cut, the mail,
-// the collection and the update run make for every user file each search through an index (in
-// the database that ships and in an older one that gets them), an index lookup finds exactly the
-// rows that comparing every row finds, and a database the indexes do not fit is left as it was.
+// The indexes of the master database on real database files: a database of an earlier version
+// gets them, and one whose indexes the version before this one made in the program's own
+// collation gets them again in the engine's, so that the plain SQLite library, without any of the
+// program's collations, checks, reads and writes it; a database the indexes do not fit is left as
+// it was. (Which lookups search through them: tests/cycle/PerFileQueriesTest.cpp, on the
+// statements the program runs.)
 #include "core/MasterDatabaseTables.h"
 #include "core/tests/MasterIndexes.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Engine.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 #include "support/TestEnvironment.h"
 
@@ -16,83 +19,6 @@ using platform::db::Connection;
 
 namespace {
 
-// A per-file lookup of the program and the indexes its plan must search through.
-struct HotQuery {
-    const char* what;
-    const char* sql;
-    QStringList indexes;
-};
-
-// Copies of the program's lookups that run once for each user file (or each master workbook), as
-// they are written where they run.
-const HotQuery kHotQueries[] = {
-    {"collection: the worksheet of an attachment",
-     "SELECT User_Filename, UFNPath, Master_File, Worksheet_Name FROM Worksheets "
-     "WHERE User_Filename = ? COLLATE NOCASE_U AND Budget_Name = ? COLLATE NOCASE_U "
-     "AND (? = '' OR Master_File = ? COLLATE NOCASE_U)",
-     {"Worksheets_UserFile"}},
-    {"collection, cut: the worksheets of one path",
-     "SELECT COUNT(*) FROM Worksheets WHERE UFNPath = ?",
-     {"Worksheets_Path"}},
-    {"cut: the path in other budgets",
-     "SELECT Worksheet_Name, Budget_Name FROM Worksheets WHERE UFNPath = ? "
-     "AND NOT (Budget_Name = ? COLLATE NOCASE_U) ORDER BY rowid",
-     {"Worksheets_Path"}},
-    {"collection: the sender's addresses",
-     "SELECT u.Email_Address FROM UserFileTablesData f JOIN UsersData u ON u.Users = f.Users "
-     "WHERE f.User_Filename = ? COLLATE NOCASE_U AND f.Budget_Name = ? COLLATE NOCASE_U "
-     "AND f.Master_File = ? COLLATE NOCASE_U",
-     {"UserFileTablesData_UserFile", "UsersData_User"}},
-    {"mail: the register row of a user file",
-     "SELECT Select_By_User, Users, Attachment, Due_Date, ID_UFTD FROM UserFileTablesData "
-     "WHERE User_Filename = ? COLLATE NOCASE_U AND Budget_Name = ? COLLATE NOCASE_U "
-     "ORDER BY (Master_File = ? COLLATE NOCASE_U) DESC, ID_UFTD LIMIT 1",
-     {"UserFileTablesData_UserFile"}},
-    {"mail: the address of the exact user name",
-     "SELECT Email_Address FROM UsersData WHERE Users = ? COLLATE BINARY",
-     {"UsersData_User"}},
-    {"cut: the row of a worksheet",
-     "SELECT * FROM Worksheets WHERE Worksheet_Name = ? COLLATE NOCASE_U AND Budget_Name = ? COLLATE "
-     "NOCASE_U "
-     "ORDER BY rowid",
-     {"Worksheets_Sheet"}},
-    {"cut: the picked worksheets of a master workbook",
-     "SELECT * FROM Worksheets WHERE Select_By_User = 1 AND MasterFiles_ID = ? "
-     "AND Budget_Name = ? COLLATE NOCASE_U ORDER BY rowid",
-     {"Worksheets_MasterId"}},
-    {"update run: the user files of a master workbook with their register rows",
-     "SELECT Worksheet_Name, Worksheets.UFNPath, UserFileTablesData.UserFile_Update, ID_UFTD, ID_Worksheets, "
-     "(SELECT COUNT(*) FROM Worksheets AS Other WHERE Other.UFNPath = Worksheets.UFNPath) AS Path_Rows "
-     "FROM Worksheets INNER JOIN UserFileTablesData "
-     "ON (Worksheets.User_Filename = UserFileTablesData.User_Filename COLLATE NOCASE_U "
-     "AND Worksheets.Budget_Name = UserFileTablesData.Budget_Name COLLATE NOCASE_U) "
-     "WHERE Worksheets.Select_By_User = 1 AND UF_Create_Date IS NOT NULL "
-     "AND UserFileTablesData.Lockout_User_Updates = 0 "
-     "AND Worksheets.Budget_Name = ? COLLATE NOCASE_U AND MasterFiles_ID = ? "
-     "AND UserFile_Update = 1 AND File_Missing = 0 ORDER BY Worksheets.rowid",
-     {"Worksheets_MasterId", "UserFileTablesData_UserFile", "Worksheets_Path"}},
-    {"update run: the answers waiting for a master workbook",
-     "SELECT UFNPath, UF_Modified_Date FROM Worksheets WHERE Master_File = ? COLLATE NOCASE_U "
-     "AND Budget_Name = ? COLLATE NOCASE_U AND UF_Create_Date IS NOT NULL AND UFNPath IS NOT NULL ORDER BY "
-     "rowid",
-     {"Worksheets_MasterFile"}},
-    {"update run, add-in: the row of a master workbook",
-     "SELECT * FROM MasterFiles WHERE Master_File = ? COLLATE NOCASE_U AND Budget_Name = ? COLLATE NOCASE_U",
-     {"MasterFiles_MasterFile"}},
-    {"update run: a failed merge logged before",
-     "SELECT COUNT(*) FROM Errors WHERE UFPassArrayFailed = 1 AND UF_name = ? COLLATE NOCASE_U "
-     "AND Budget_Name = ? COLLATE NOCASE_U AND Change_Value = ?",
-     {"Errors_UserFile"}},
-    {"collection: a file of a message taken before",
-     "SELECT Applied FROM CollectedMessages WHERE Pop3_Server = ? AND Pop3_Account = ? "
-     "AND Message_UIDL = ? AND Attachment_Name = ?",
-     {"CollectedMessages_Message"}},
-    {"collection: a message reported before",
-     "SELECT COUNT(*) FROM ReportedMessages WHERE Pop3_Server = ? AND Pop3_Account = ? "
-     "AND Message_UIDL = ? AND Reasons_Digest = ?",
-     {"ReportedMessages_Message"}},
-};
-
 class MasterDatabaseIndexes : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,55 +28,62 @@ protected:
         cnn_.open(QStringLiteral("Data Source=") + path_);
     }
 
-    // The plan's lines for the query, as the engine explains it.
-    QStringList plan(const QString& sql) const {
+    // The plan's lines for a lookup of a user file of a budget, as the program writes it.
+    QString lookupPlan() const {
         namespace engine = platform::db::engine;
+        const platform::db::SqlCondition where =
+            platform::db::sameNames({{"User_Filename", "Ärger.xlsx"}, {"Budget_Name", "Sales"}});
         sqlite3* db = engine::openHandle(path_, {}, engine::OpenMode::ExistingReadOnly);
         QStringList lines;
         {
-            engine::Statement explain(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+            engine::Statement explain(
+                db, QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM Worksheets WHERE ") + where.sql);
             while (explain.step())
                 lines << explain.value(explain.columnCount() - 1).toString();
         }
         engine::closeHandle(db);
-        return lines;
+        return lines.join(QStringLiteral(" | "));
     }
-    // True when the plan reads no table whole and searches through every index named.
-    ::testing::AssertionResult searchesThrough(const HotQuery& query) const {
-        const QStringList lines = plan(QString::fromLatin1(query.sql));
-        const QString text = lines.join(QStringLiteral(" | "));
-        for (const QString& line : lines) {
-            if (line.startsWith(QLatin1String("SCAN")))
-                return ::testing::AssertionFailure() << "reads a table whole: " << text.toStdString();
+
+    // Statements run through the plain engine library, on a handle without the program's collation:
+    // the first column of each one's first row.
+    QStringList plainly(const QStringList& statements) const {
+        sqlite3* db = nullptr;
+        QStringList results;
+        if (sqlite3_open_v2(path_.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return {QStringLiteral("cannot open")};
         }
-        for (const QString& index : query.indexes) {
-            if (!text.contains(QStringLiteral("INDEX ") + index + QLatin1Char(' ')))
-                return ::testing::AssertionFailure()
-                       << "does not use " << index.toStdString() << ": " << text.toStdString();
+        for (const QString& sql : statements) {
+            sqlite3_stmt* stmt = nullptr;
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(db, text.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+                results << QString::fromUtf8(sqlite3_errmsg(db));
+                continue;
+            }
+            const int rc = sqlite3_step(stmt);
+            results << (rc == SQLITE_ROW
+                            ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                        : rc == SQLITE_DONE ? QStringLiteral("done")
+                                            : QString::fromUtf8(sqlite3_errmsg(db)));
+            sqlite3_finalize(stmt);
         }
-        return ::testing::AssertionSuccess();
+        sqlite3_close(db);
+        return results;
     }
 
     QString path_;
     Connection cnn_;
 };
 
-} // namespace
-
-TEST_F(MasterDatabaseIndexes, TheShippedDatabaseSearchesEveryPerFileLookup) {
-    for (const HotQuery& query : kHotQueries)
-        EXPECT_TRUE(searchesThrough(query)) << query.what;
-}
-
-// A database of an earlier version has none of the indexes: its lookups read whole tables until
-// it is brought up to date, then they search; a second pass changes nothing.
+// A database of an earlier version has none of the indexes: a lookup reads the table whole
+// until the database is brought up to date, then it searches; a second pass changes nothing.
 TEST_F(MasterDatabaseIndexes, AnOlderDatabaseGetsTheIndexesAndKeepsItsRows) {
     const QStringList shipped = coretest::indexNames(cnn_);
     coretest::dropIndexes(cnn_);
     cnn_.execute(QStringLiteral("INSERT INTO Worksheets (Worksheet_Name, User_Filename, Budget_Name) "
-                                "VALUES ('Staff', 'Staff.xlsx', 'Sales')"));
-    for (const HotQuery& query : kHotQueries)
-        EXPECT_FALSE(searchesThrough(query)) << query.what;
+                                "VALUES ('Ärger', 'ÄRGER.xlsx', 'Sales')"));
+    EXPECT_TRUE(lookupPlan().contains("SCAN")) << lookupPlan().toStdString();
 
     for (int pass = 0; pass < 2; ++pass) {
         // As the start-up does: the added tables come with their indexes.
@@ -159,46 +92,40 @@ TEST_F(MasterDatabaseIndexes, AnOlderDatabaseGetsTheIndexesAndKeepsItsRows) {
         EXPECT_EQ(coretest::indexNames(cnn_), shipped);
         EXPECT_FALSE(cnn_.inTransaction());
     }
-    for (const HotQuery& query : kHotQueries)
-        EXPECT_TRUE(searchesThrough(query)) << query.what;
-    EXPECT_EQ(cnn_.scalar(QStringLiteral(
-                              "SELECT Worksheet_Name FROM Worksheets WHERE User_Filename = "
-                              "'STAFF.XLSX' COLLATE NOCASE_U AND Budget_Name = 'sales' COLLATE NOCASE_U"))
-                  .toString(),
-              QStringLiteral("Staff"));
+    EXPECT_TRUE(lookupPlan().contains("INDEX Worksheets_UserFile (")) << lookupPlan().toStdString();
+    EXPECT_FALSE(lookupPlan().contains("SCAN")) << lookupPlan().toStdString();
+    EXPECT_EQ(cnn_.scalar(QStringLiteral("SELECT COUNT(*) FROM Worksheets WHERE User_Filename = 'ärger.XLSX' "
+                                         "COLLATE NOCASE_U"))
+                  .toInt(),
+              1);
     EXPECT_EQ(cnn_.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
-// The index compares names as the lookups do: a search through it finds the very rows that
-// comparing every row without it finds, for letters beyond ASCII too.
-TEST_F(MasterDatabaseIndexes, AnIndexLookupFindsWhatComparingEveryRowFinds) {
-    const QStringList names{"Plan.xlsx", "PLAN.XLSX",   "plan.xlsx ",   "Plän.xlsx",
-                            "PLÄN.xlsx", "Straße.xlsx", "STRASSE.xlsx", "ſam.xlsx",
-                            "SAM.xlsx",  "Ωmega.xlsx",  "ωMEGA.xlsx",   ""};
-    cnn_.beginTransaction();
-    for (int i = 0; i < 50; ++i) {
-        for (const QString& name : names) {
-            cnn_.execute(QStringLiteral("INSERT INTO Worksheets (User_Filename, Budget_Name) VALUES (?, ?)"),
-                         {name + (i == 0 ? QString() : QString::number(i)), i % 2 ? "Sales" : "SALES"});
-        }
-    }
-    cnn_.commit();
-    const QString lookup =
-        QStringLiteral("SELECT group_concat(ID_Worksheets) FROM (SELECT ID_Worksheets FROM "
-                       "Worksheets%1 WHERE User_Filename = ? COLLATE NOCASE_U AND Budget_Name "
-                       "= ? COLLATE NOCASE_U ORDER BY ID_Worksheets)");
-    ASSERT_TRUE(plan(lookup.arg(QString())).join(u' ').contains("Worksheets_UserFile"));
-    ASSERT_TRUE(plan(lookup.arg(" NOT INDEXED")).join(u' ').contains("SCAN"));
-    const QStringList probes{"plan.xlsx", "PLÄN.XLSX", "strasse.xlsx", "sam.xlsx", "ΩMEGA.xlsx", "", "none"};
-    for (const QString& probe : probes) {
-        for (const char* budget : {"sales", "Sales"}) {
-            SCOPED_TRACE(probe.toStdString() + " in " + budget);
-            const QVariant indexed = cnn_.scalar(lookup.arg(QString()), {probe, budget});
-            EXPECT_EQ(indexed, cnn_.scalar(lookup.arg(" NOT INDEXED"), {probe, budget}));
-        }
-    }
-    EXPECT_EQ(cnn_.scalar(lookup.arg(QString()), {"plan.XLSX", "sales"}).toString().count(u','), 1)
-        << "Plan.xlsx and PLAN.XLSX, not the name with a blank";
+// The indexes the version before this one made in the program's own collation: the plain library
+// cannot even count a table's rows. Brought up to date, the database holds the same indexes under
+// the same names, in the engine's own collations, and the plain library checks, reads and writes it.
+TEST_F(MasterDatabaseIndexes, IndexesInTheProgramsOwnCollationAreMadeAgainInTheEngines) {
+    const QStringList shipped = coretest::indexNames(cnn_);
+    for (const char* table : {"Worksheets", "UserFileTablesData", "MasterFiles", "UsersData", "Errors"})
+        for (const QString& name : coretest::indexNames(cnn_))
+            if (name.startsWith(QLatin1String(table) + u'_'))
+                cnn_.execute(QStringLiteral("DROP INDEX ") + name);
+    cnn_.executeScript(QString::fromLatin1(coretest::kEarlierIndexes));
+    cnn_.close();
+    Connection::releaseIdleHandles(path_);
+    EXPECT_EQ(plainly({"SELECT count(*) FROM Worksheets"}),
+              QStringList{"no such collation sequence: NOCASE_U"});
+
+    cnn_.open(QStringLiteral("Data Source=") + path_);
+    EXPECT_TRUE(core::AddMissingIndexes(cnn_));
+    EXPECT_EQ(coretest::indexNames(cnn_), shipped);
+    cnn_.close();
+    Connection::releaseIdleHandles(path_);
+    EXPECT_EQ(plainly({"PRAGMA integrity_check",
+                       "INSERT INTO Worksheets (Worksheet_Name, User_Filename, Budget_Name) "
+                       "VALUES ('Ärger', 'Ärger.xlsx', 'Sales')",
+                       "SELECT count(*) FROM Worksheets WHERE User_Filename = 'Ärger.xlsx'"}),
+              (QStringList{"ok", "done", "1"}));
 }
 
 // A database the script does not fit (here one without the program's tables) gets none of the
@@ -210,3 +137,5 @@ TEST_F(MasterDatabaseIndexes, ADatabaseTheIndexesDoNotFitIsLeftAsItWas) {
     EXPECT_TRUE(coretest::indexNames(cnn_).isEmpty());
     EXPECT_FALSE(cnn_.inTransaction());
 }
+
+} // namespace

@@ -97,9 +97,14 @@ qint32 build(BuilderRun& run, frmBuild& dialog, const QString& masterName,
     if (sheets.eof())
         return kBuildDone;
     gXLApp()->setScreenUpdating(false);
-    return workbooks::CutWorksheets(run.query(), *book, sheets, master, choice) == workbooks::kCutCancelled
-               ? kBuildCancelled
-               : kBuildDone;
+    switch (workbooks::CutWorksheets(run.query(), *book, sheets, master, choice)) {
+    case workbooks::kCutCancelled:
+        return kBuildCancelled;
+    case workbooks::kCutNotRecorded:
+        return kBuildFailed; // told by the cut
+    default:
+        return kBuildDone;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "lumicell/AddIn.h"
 #include "lumicell/buildbudget/frmBuild.h"
 #include "lumicell/cOptions.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Application.h"
 #include "platform/sys/PlaceholderRow.h"
@@ -25,10 +26,17 @@ using platform::db::Recordset;
 const QString kCreatedUserFiles = QStringLiteral(
     "SELECT User_Filename FROM Worksheets WHERE Select_By_User = 1 AND UF_Create_Date IS NOT NULL "
     "AND Master_File = ? COLLATE NOCASE_U AND Budget_Name = ? COLLATE NOCASE_U ORDER BY rowid");
-const QString kRegisteredUserFile = QStringLiteral(
-    "SELECT ID_UFTD, User_Filename, Folder_Name, Users FROM UserFileTablesData WHERE User_Filename = ? "
-    "COLLATE NOCASE_U AND Budget_Name = ? COLLATE NOCASE_U AND User_Filename <> ? ORDER BY rowid "
-    "LIMIT 1");
+
+// The register row of a user file of the budget (not the placeholder row).
+Recordset registeredUserFile(platform::db::Connection& cnn, const QVariant& file, const QString& budget) {
+    const platform::db::SqlCondition same =
+        platform::db::sameNames({{"User_Filename", file.toString()}, {"Budget_Name", budget}});
+    return Recordset::open(cnn,
+                           QStringLiteral("SELECT ID_UFTD, User_Filename, Folder_Name, Users FROM "
+                                          "UserFileTablesData WHERE ") +
+                               same.sql + QStringLiteral(" AND User_Filename <> ? ORDER BY rowid LIMIT 1"),
+                           same.values + QVariantList{platform::sys::kPlaceholderText});
+}
 
 } // namespace
 
@@ -43,9 +51,7 @@ void LoadUserFileAssignGrid(platform::ui::EditGrid& dtUFAssign) {
             return;
         dtUFAssign.resetRows();
         for (; !files.eof(); files.moveNext()) {
-            Recordset row =
-                Recordset::open(query.Cnn(), kRegisteredUserFile,
-                                {files.value(0), options.BudgetNameContext, platform::sys::kPlaceholderText});
+            Recordset row = registeredUserFile(query.Cnn(), files.value(0), options.BudgetNameContext);
             if (!row.eof())
                 dtUFAssign.appendRow({row.value(1), row.value(2), row.value(3)});
         }
@@ -66,9 +72,7 @@ void SaveUserFileAssignCell(platform::ui::EditGrid& dtUFAssign, int row, int col
         } else {
             core::cDB2 query;
             query.SetConnection();
-            Recordset registered =
-                Recordset::open(query.Cnn(), kRegisteredUserFile,
-                                {file, options.BudgetNameContext, platform::sys::kPlaceholderText});
+            Recordset registered = registeredUserFile(query.Cnn(), file, options.BudgetNameContext);
             if (!registered.eof()) {
                 const std::optional<QString> user =
                     core::CompleteName(query.Cnn(), QStringLiteral("UsersData"), QStringLiteral("Users"),

@@ -7,6 +7,7 @@
 #include "core/cDB3.h"
 #include "lumicell/AddIn.h"
 #include "lumicell/cOptions.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
@@ -116,14 +117,13 @@ bool AddWorksheetRecord(const QString& sheetName) {
 }
 
 std::optional<qint64> WorksheetRecordId(Connection& cnn, const QString& sheetName) {
-    QVariantList params = masterAndBudget();
-    params.prepend(sheetName);
-    Recordset rows =
-        Recordset::open(cnn,
-                        QStringLiteral("SELECT ID_Worksheets, Worksheet_Name FROM Worksheets WHERE "
-                                       "Worksheet_Name = ? COLLATE NOCASE_U AND Master_File = ? COLLATE "
-                                       "NOCASE_U AND Budget_Name = ? COLLATE NOCASE_U ORDER BY rowid"),
-                        params);
+    const platform::db::SqlCondition sheet = platform::db::sameNames(
+        {{"Worksheet_Name", sheetName}, {"Budget_Name", gOptions()->BudgetNameContext}});
+    Recordset rows = Recordset::open(
+        cnn,
+        QStringLiteral("SELECT ID_Worksheets, Worksheet_Name FROM Worksheets WHERE ") + sheet.sql +
+            QStringLiteral(" AND Master_File = ? COLLATE NOCASE_U ORDER BY rowid"),
+        sheet.values + QVariantList{gOptions()->MasterFilename});
     for (; !rows.eof(); rows.moveNext())
         if (rows.value(1).toString() == sheetName)
             return rows.value(0).toLongLong();
@@ -171,12 +171,13 @@ void ResyncWorksheetRecords(const platform::sheet::Workbook& book) {
             for (const platform::sheet::Worksheet* sheet : sheets) {
                 workbooks::ShowWaitStep(options.MasterFilename, QString(), sheet->name(), kUpdatingText,
                                         ++count, int(sheets.size()));
+                const platform::db::SqlCondition listed = platform::db::sameNames(
+                    {{"Worksheet_Name", sheet->name()}, {"Budget_Name", options.BudgetNameContext}});
                 Recordset owner =
                     Recordset::open(cnn,
-                                    QStringLiteral("SELECT Master_File FROM Worksheets WHERE "
-                                                   "Worksheet_Name = ? COLLATE NOCASE_U AND Budget_Name = "
-                                                   "? COLLATE NOCASE_U ORDER BY rowid LIMIT 1"),
-                                    {sheet->name(), options.BudgetNameContext});
+                                    QStringLiteral("SELECT Master_File FROM Worksheets WHERE ") + listed.sql +
+                                        QStringLiteral(" ORDER BY rowid LIMIT 1"),
+                                    listed.values);
                 if (!owner.eof()) {
                     duplicates << wizard::kDuplicateSheetText.arg(sheet->name(), options.MasterFilename,
                                                                   owner.value(0).toString());

@@ -11,6 +11,7 @@
 #include "platform/mail/MimeMessage.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/LoadedWindows.h"
+#include "support/FullDisk.h"
 #include "support/MailServers.h"
 #include "workbooks/UserFileStamp.h"
 
@@ -302,11 +303,9 @@ TEST_F(CollectMail, ADroppedConnectionEndsTheCollectionAndNamesWhatWasReplaced) 
     EXPECT_EQ(QStringLiteral("1 DELE 1"), proxy.commands().value(proxy.commands().size() - 1));
 }
 
-// With "show replies" on, each message is shown before its files are saved: as plain text, its
-// fields on one line each and cut to a length a box can show.
-// What the collection remembers of its messages is written in one transaction, committed before
-// every box it shows: with the replies viewed, at the second message's box the first message's
-// file is remembered for everyone, and another program may write at every box.
+// What the collection remembers of its messages is committed as each message is taken: with the
+// replies viewed, at the second message's box the first message's file is remembered for
+// everyone, and another program may write at every box.
 TEST_F(CollectMail, WhatTheCollectionRemembersIsCommittedBeforeEveryBox) {
     core::gOptions->EmailReplys = true;
     addUserFile(QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"), QStringLiteral("Staff.xlsx"),
@@ -697,25 +696,10 @@ TEST_F(CollectMail, AFailureNamesEachReplacedUserFileOnce) {
     EXPECT_EQ(newFile(), readFile(summaryPath()));
 }
 
-// True when a child process may mount a small file system of its own (a container without the
-// right to do so cannot fill a disk for the test below).
-bool canMountPrivateFileSystem(const QString& folder) {
-    const QByteArray path = QFile::encodeName(folder); // the child only makes system calls
-    const pid_t child = fork();
-    if (child == 0) {
-        const bool mounted = unshare(CLONE_NEWNS) == 0 &&
-                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                             mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k") == 0;
-        _exit(mounted ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // A user file on a disk that is full (a small file system of the child process's own over the
 // budget's folder): the collection says so, the user file keeps its bytes, the message stays.
 TEST_F(CollectMail, AFullDiskIsSaidAndTheMessageStays) {
-    if (!canMountPrivateFileSystem(files_ + QStringLiteral("/Sales")))
+    if (!testsupport::canMountPrivateFileSystem(files_ + QStringLiteral("/Sales")))
         GTEST_SKIP() << "this machine lets no process mount a file system of its own";
     ASSERT_TRUE(
         server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Summary.xlsx"), newFile())));
@@ -745,6 +729,71 @@ TEST_F(CollectMail, AFullDiskIsSaidAndTheMessageStays) {
                     .arg(folder);
             _exit(ui().messageTexts().contains(said) && readFile(summaryPath()) == "original" &&
                           server_.mailbox().size() == 1
+                      ? 0
+                      : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Mail comes in on a slow link (each message fetched 0.75 s late, 16 messages: longer than another
+// program's write waits for the lock) while another program writes a row every 100 ms: every one
+// of its writes gets in, and every message is taken and deleted.
+TEST_F(CollectMail, AnotherProgramsWritesGetInWhileMailComesInOnASlowLink) {
+    constexpr int kMessages = 16;
+    testsupport::Pop3Proxy proxy(server_.port(), testsupport::Pop3Proxy::Mode::Slow, 750);
+    ASSERT_TRUE(proxy.started());
+    execute(QStringLiteral("UPDATE Admin SET Pop3_Server = ?"), {proxy.address()});
+    for (int i = 0; i < kMessages; ++i) {
+        const QString file = QStringLiteral("File%1.xlsx").arg(i);
+        addUserFile(QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"), file, QStringLiteral("Ann"));
+        ASSERT_TRUE(server_.deliver(reply(QStringLiteral("ann@example.org"), file, newFile())));
+    }
+    ui().answerMessages({platform::ui::Answer::Yes});
+    ui().acceptUnscriptedMessages();
+    whileAnotherProgramWrites(kMessages * 750, [this] { collect(); });
+    for (int i = 0; i < kMessages; ++i)
+        EXPECT_EQ(readFile(userFilePath(QStringLiteral("Sales"), QStringLiteral("File%1.xlsx").arg(i))),
+                  newFile());
+    EXPECT_TRUE(server_.mailbox().isEmpty());
+    EXPECT_EQ(ui().messageTexts().size(), 1) << ui().messageTexts().join(u'|').toStdString();
+}
+
+// The disk that holds the master database is full (a small file system of the child process's
+// own over its folder): the collection saves the first file, cannot record it, and stops there
+// with one message that says so and names the file replaced; the message stays on the server, and
+// the activity check that would fail the same way does not run.
+TEST_F(CollectMail, AFullDiskUnderTheDatabaseStopsTheCollectionWithOneMessage) {
+    const QString dataFolder = QFileInfo(core::gCnn->LumiCnnPath()).absolutePath();
+    if (!testsupport::canMountPrivateFileSystem(dataFolder))
+        GTEST_SKIP() << "this machine lets no process mount a file system of its own";
+    addUserFile(QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"), QStringLiteral("Staff.xlsx"),
+                QStringLiteral("Ann"));
+    for (const char* file : {"Summary.xlsx", "Staff.xlsx"})
+        ASSERT_TRUE(
+            server_.deliver(reply(QStringLiteral("ann@example.org"), QString::fromLatin1(file), newFile())));
+    ui().answerMessages({platform::ui::Answer::Yes});
+    ui().acceptUnscriptedMessages();
+    EXPECT_EXIT(
+        {
+            core::gDB2.reset();
+            core::gDB3.reset();
+            if (!testsupport::fillDatabaseDisk(core::gCnn->LumiCnnPath()))
+                _exit(2);
+            collect();
+            const QStringList said = ui().messageTexts();
+            const bool one =
+                said.size() == 2 && said[1].contains(QStringLiteral("is full")) &&
+                said[1].contains(QStringLiteral("could not record what this collection took from "
+                                                "message 1")) &&
+                said[1].endsWith(QStringLiteral("User files replaced already by this collection: "
+                                                "Summary.xlsx.  Their messages may still be on the "
+                                                "mail server."));
+            if (!one)
+                std::fprintf(stderr, "said: %s\n", qPrintable(said.join(u'|')));
+            _exit(one && readFile(summaryPath()) == newFile() &&
+                          readFile(userFilePath(QStringLiteral("Sales"), QStringLiteral("Staff.xlsx"))) ==
+                              "original" &&
+                          server_.mailbox().size() == 2
                       ? 0
                       : 1);
         },

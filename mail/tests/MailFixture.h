@@ -6,6 +6,7 @@
 #include "core/tests/MasterDbFixture.h"
 #include "mail/MailHooks.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/tests/DbPeer.h"
 #include "support/ScriptedUi.h"
 #include "support/TestEnvironment.h"
 
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace mailtest {
@@ -134,6 +136,22 @@ protected:
     }
 
     testsupport::ScriptedUi& ui() { return **ui_; }
+
+    // Runs the step while another program (a process of its own) writes a row every 100 ms for
+    // forMs: every one of its writes must get in.
+    void whileAnotherProgramWrites(int forMs, const std::function<void()>& step) {
+        dbtest::DbPeer other;
+        ASSERT_EQ(other.ask({"open", core::gCnn->LumiCnn()}), "ok");
+        other.send({"repeat", "INSERT INTO FolderNames (Folder_Name) VALUES ('written meanwhile')", "100",
+                    QString::number(forMs)});
+        step();
+        const QStringList answer = other.answer().split(u' ');
+        ASSERT_EQ(answer.size(), 4) << answer.join(u' ').toStdString();
+        EXPECT_EQ(answer[2], QStringLiteral("0"))
+            << "writes of the other program failed; the longest took " << answer[3].toStdString() << " ms";
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM FolderNames WHERE Folder_Name = 'written meanwhile'").toInt(),
+                  answer[1].toInt());
+    }
 
     QString files_;
     int addressHookCalls_ = 0;

@@ -21,10 +21,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
+#include <random>
 
 namespace mailtest {
 namespace {
@@ -250,10 +257,10 @@ TEST_F(SendMail, FailedMailIsNotStampedAndUntickedRowsAreSkipped) {
     EXPECT_TRUE(userFileValue(refused, QStringLiteral("Email_Sent")).isNull());
 }
 
-// The sent stamps of a run are written in one transaction, committed before every message:
-// when Bob's address is found missing, the stamps of the mails sent before are on record for
-// everyone and another program may write. Two mails commit as often as one.
-TEST_F(SendMail, SentStampsAreOneTransactionCommittedBeforeEveryMessage) {
+// Each mail that went out is recorded at once, in a commit of its own: two mails commit once more
+// than one. When Bob's address is found missing, the stamps of the mails sent before are on
+// record for everyone and another program may write.
+TEST_F(SendMail, EachSentMailIsRecordedInACommitOfItsOwn) {
     SmtpServer server;
     ASSERT_TRUE(server.started());
     addAuthor(QStringLiteral("Admin"), QStringLiteral("admin@example.org"), server.address());
@@ -287,7 +294,7 @@ TEST_F(SendMail, SentStampsAreOneTransactionCommittedBeforeEveryMessage) {
     };
     const qint64 one = commitsOfRun(1);
     EXPECT_TRUE(ui().asked().empty());
-    EXPECT_EQ(commitsOfRun(2), one);
+    EXPECT_EQ(commitsOfRun(2), one + 1);
     EXPECT_TRUE(ui().asked().empty());
 
     execute("UPDATE UserFileTablesData SET Email_Sent = NULL");
@@ -472,6 +479,128 @@ TEST_F(SendMail, ComposeSendsTheReviewedMailAndStampsIt) {
     window.panel()->cmdCompose()->click();
     EXPECT_EQ(1, server.messages().size());
     EXPECT_TRUE(userFileValue(id, QStringLiteral("Email_Sent")).isNull());
+}
+
+// Users and their user files of the budget Sales, ready to be mailed: user i gets File<i>.xlsx.
+class SendMailRun : public SendMail {
+protected:
+    void addMailedUsers(const QString& server, int count) {
+        addAuthor(QStringLiteral("Admin"), QStringLiteral("admin@example.org"), server);
+        addStockTexts(QStringLiteral("Budget"), QStringLiteral("Please fill in."));
+        platform::db::Connection cnn = openMaster();
+        for (int i = 0; i < count; ++i) {
+            addUser(userOf(i), addressOf(i));
+            addUserFile(QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"),
+                        QStringLiteral("File%1.xlsx").arg(i), userOf(i));
+        }
+        ui().acceptUnscriptedMessages();
+    }
+    static QString userOf(int i) { return QStringLiteral("User%1").arg(i); }
+    static QString addressOf(int i) { return QStringLiteral("user%1@example.org").arg(i); }
+
+    // The addresses of the users whose user files are recorded as mailed.
+    QSet<QString> recordedAddresses() {
+        QSet<QString> addresses;
+        platform::db::Connection cnn = openMaster();
+        for (platform::db::Recordset rows = platform::db::Recordset::open(
+                 cnn, QStringLiteral("SELECT u.Email_Address FROM UserFileTablesData f JOIN UsersData u "
+                                     "ON u.Users = f.Users WHERE f.Email_Sent IS NOT NULL"));
+             !rows.eof(); rows.moveNext())
+            addresses.insert(rows.value(0).toString());
+        return addresses;
+    }
+};
+
+// Mail goes out on a slow link (each mail answered half a second late, 24 mails: longer than
+// another program's write waits for the lock) while another program writes a row every 100 ms:
+// every one of its writes gets in, and every mail is recorded.
+TEST_F(SendMailRun, AnotherProgramsWritesGetInWhileMailGoesOutOnASlowLink) {
+    constexpr int kMails = 24;
+    SmtpServer server(SmtpServer::Mode::Accept, std::nullopt, 500);
+    ASSERT_TRUE(server.started());
+    addMailedUsers(server.address(), kMails);
+    frmMail& window = openWindow();
+    chooseTexts(window, QStringLiteral("Budget"), QStringLiteral("Please fill in."));
+    whileAnotherProgramWrites(kMails * 500, [&window] { window.cmdSendMail()->click(); });
+    EXPECT_EQ(server.messages().size(), kMails);
+    EXPECT_EQ(recordedAddresses().size(), kMails);
+    EXPECT_TRUE(ui().messageTexts().isEmpty()) << ui().messageTexts().join(u'|').toStdString();
+}
+
+// The run killed (SIGKILL) at random moments, 20 times: the mails recorded as sent all went out,
+// and of the mails that went out at most one is not recorded.
+TEST_F(SendMailRun, AKilledRunLeavesAtMostOneSentMailUnrecorded) {
+    constexpr int kMails = 30;
+    SmtpServer server(SmtpServer::Mode::Accept, std::nullopt, 20);
+    ASSERT_TRUE(server.started());
+    addMailedUsers(server.address(), kMails);
+    // Runs the send, killed killAfterMs after its window is up when that is given: whether the
+    // kill ended it, and how long it ran from then.
+    struct Ended {
+        bool killed;
+        int ms;
+    };
+    const auto runSend = [](std::optional<int> killAfterMs) {
+        QProcess run;
+        run.start(QStringLiteral(MAIL_SEND_ALL), {});
+        EXPECT_TRUE(run.waitForStarted());
+        EXPECT_TRUE(run.waitForReadyRead(60000)); // "running"
+        QElapsedTimer running;
+        running.start();
+        if (killAfterMs && !run.waitForFinished(*killAfterMs))
+            run.kill();
+        if (run.state() != QProcess::NotRunning) {
+            EXPECT_TRUE(run.waitForFinished(120000));
+        }
+        return Ended{run.exitStatus() == QProcess::CrashExit, int(running.elapsed())};
+    };
+    const Ended whole = runSend(std::nullopt);
+    ASSERT_FALSE(whole.killed);
+    const int runMs = whole.ms;
+    ASSERT_EQ(server.messages().size(), kMails);
+    ASSERT_EQ(recordedAddresses().size(), kMails);
+
+    std::mt19937 rng(48);
+    int killedWhileSending = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        execute("UPDATE UserFileTablesData SET Email_Sent = NULL");
+        const qsizetype before = server.messages().size();
+        if (runSend(std::uniform_int_distribution<int>(0, runMs)(rng)).killed)
+            ++killedWhileSending;
+        // A mail the server took just before the kill is written by it a moment later.
+        QThread::msleep(200);
+        QSet<QString> sent;
+        for (const QByteArray& message : server.messages().mid(before))
+            sent.insert(SmtpServer::recipientOf(message));
+        const QSet<QString> recorded = recordedAddresses();
+        EXPECT_TRUE(sent.contains(recorded)) << "a mail recorded as sent never went out";
+        EXPECT_LE(sent.size() - recorded.size(), 1)
+            << sent.size() << " mails went out, " << recorded.size() << " are recorded";
+    }
+    std::printf("%d of 20 runs killed while sending (a run takes about %d ms)\n", killedWhileSending, runMs);
+    EXPECT_GE(killedWhileSending, 10) << "most kills came after the run had ended";
+}
+
+// A mail that went out but cannot be recorded (here a rule of the database refuses the stamp, as
+// a full disk would) ends the run at once: one message, which says what went out and what was
+// recorded, and no further mail goes.
+TEST_F(SendMailRun, AMailThatCannotBeRecordedEndsTheRunAndSaysSo) {
+    SmtpServer server;
+    ASSERT_TRUE(server.started());
+    addMailedUsers(server.address(), 3);
+    execute("CREATE TRIGGER refuse BEFORE UPDATE OF Email_Sent ON UserFileTablesData "
+            "WHEN NEW.User_Filename = 'File1.xlsx' BEGIN SELECT RAISE(ABORT, 'The disk is full.'); END");
+    frmMail& window = openWindow();
+    chooseTexts(window, QStringLiteral("Budget"), QStringLiteral("Please fill in."));
+    window.cmdSendMail()->click();
+    EXPECT_EQ(
+        ui().messageTexts(),
+        QStringList{QStringLiteral("The mail with File1.xlsx went to User1, but the master database could "
+                                   "not record it: The disk is full.  The run stopped there, after 1 "
+                                   "mail sent and recorded.")});
+    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_EQ(recordedAddresses(), QSet<QString>{addressOf(0)});
 }
 
 } // namespace

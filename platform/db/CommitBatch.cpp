@@ -4,6 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
+#include <thread>
+
 namespace platform::db {
 
 CommitBatch::CommitBatch(Connection& connection, std::chrono::milliseconds maxHold)
@@ -19,8 +21,10 @@ CommitBatch::~CommitBatch() {
 }
 
 void CommitBatch::begin() {
-    if (began_ && std::chrono::steady_clock::now() - beganAt_ > maxHold_)
+    if (began_ && std::chrono::steady_clock::now() - beganAt_ > maxHold_) {
         commit();
+        std::this_thread::sleep_for(kHandOver);
+    }
     if (connection_.inTransaction())
         return;
     connection_.beginTransaction();

@@ -179,4 +179,8 @@ qint64 Connection::commitCount() {
     return engine::commitsSoFar();
 }
 
+void Connection::observeStatements(std::function<void(const QString& sql)> observer) {
+    engine::observeStatements(std::move(observer));
+}
+
 } // namespace platform::db

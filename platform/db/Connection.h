@@ -21,6 +21,7 @@
 #include <QFileDevice>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,6 +80,9 @@ public:
     // The transactions that wrote (one statement outside a transaction is one), committed by
     // this process's connections so far: benchmarks and tests count the commits of a step.
     static qint64 commitCount();
+    // Tests: tells observer the text of every statement that this process's connections and
+    // recordsets run, before it runs (an empty function stops it).
+    static void observeStatements(std::function<void(const QString& sql)> observer);
 
     // Tables and views (not the engine's own tables), each with its columns in order.
     QList<TableInfo> tables() const;

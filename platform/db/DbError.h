@@ -50,6 +50,9 @@ public:
     static constexpr qint32 kCannotOpen = 3051;
     // The database is damaged.
     static constexpr qint32 kCorrupt = 3049;
+    // The disk that holds the database (or its journal) has no room left: nothing of the
+    // statement was written.
+    static constexpr qint32 kDiskFull = 3026;
     // Another program changed (added, removed) the password of the database since this
     // connection opened it: its password no longer opens the file now at the path.
     static constexpr qint32 kPasswordChanged = 3031;

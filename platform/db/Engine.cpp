@@ -3,11 +3,13 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/HandleCache.h"
+#include "platform/db/Names.h"
 #include "platform/db/SqlText.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QStringView>
 #include <QTime>
 #include <atomic>
@@ -33,10 +35,10 @@ DbError checkError(const QString& message, int native) {
     return DbError(DbError::kIntegrityViolation, message, native);
 }
 
+// NOCASE_U: names compared as Names.h says.
 int compareNoCase(void*, int length1, const void* text1, int length2, const void* text2) {
-    const QStringView a(static_cast<const QChar*>(text1), length1 / 2);
-    const QStringView b(static_cast<const QChar*>(text2), length2 / 2);
-    return a.compare(b, Qt::CaseInsensitive);
+    return compareNames(QStringView(static_cast<const QChar*>(text1), length1 / 2),
+                        QStringView(static_cast<const QChar*>(text2), length2 / 2));
 }
 
 QString dateText(const QVariant& value) {
@@ -50,6 +52,9 @@ QString dateText(const QVariant& value) {
     }
 }
 
+// A disk with less room than this cannot take a page and its journal.
+constexpr qint64 kFullDiskRoom = 64 * 1024;
+
 // The transactions that wrote, counted by the engine's commit hook (0 lets the commit go on).
 std::atomic<qint64> gCommits{0};
 
@@ -58,12 +63,39 @@ int countCommit(void*) {
     return 0;
 }
 
+// Whether the failure rc of a statement on db comes of a full disk: the engine says so, or it
+// could not write its file or journal while the disk that holds them has no room left.
+bool diskIsFull(sqlite3* db, int rc) {
+    if ((rc & 0xff) == SQLITE_FULL)
+        return true;
+    if (!db || ((rc & 0xff) != SQLITE_IOERR && (rc & 0xff) != SQLITE_CANTOPEN))
+        return false;
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return false;
+    const QStorageInfo disk(QFileInfo(QString::fromUtf8(file)).absolutePath());
+    return disk.isValid() && disk.bytesAvailable() < kFullDiskRoom;
+}
+
+std::function<void(const QString&)>& statementObserver() {
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
 } // namespace
 
 DbError error(sqlite3* db, int rc) {
     const int native = db ? sqlite3_extended_errcode(db) : rc;
     const QString message =
         db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (diskIsFull(db, rc)) {
+        const char* path = db ? sqlite3_db_filename(db, "main") : nullptr;
+        return DbError(DbError::kDiskFull,
+                       path && *path ? QStringLiteral("The disk that holds the database '%1' is full.")
+                                           .arg(QString::fromUtf8(path))
+                                     : QStringLiteral("The disk that holds the database is full."),
+                       native);
+    }
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
         return DbError(DbError::kAuthenticationFailed,
@@ -191,6 +223,8 @@ QVariant columnValue(sqlite3_stmt* stmt, int index) {
 Statement::Statement(sqlite3* db, const QString& sql, Reuse reuse)
     : db_(db)
     , stmt_(reuse == Reuse::Kept ? cache::take(db, sql) : nullptr) {
+    if (statementObserver())
+        statementObserver()(sql);
     if (stmt_) {
         kept_ = true;
         return;
@@ -277,6 +311,10 @@ QStringList columnNames(sqlite3* db, const QString& table) {
 
 qint64 commitsSoFar() {
     return gCommits.load(std::memory_order_relaxed);
+}
+
+void observeStatements(std::function<void(const QString&)> observer) {
+    statementObserver() = std::move(observer);
 }
 
 sqlite3* openHandle(const QString& path, const QString& password, OpenMode mode) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 namespace platform::db::engine {
 
@@ -69,6 +70,9 @@ void closeHandle(sqlite3* db);
 
 // The transactions that wrote, committed on the handles of this process so far.
 qint64 commitsSoFar();
+
+// Tells observer the text of every Statement before it runs (none: nobody is told).
+void observeStatements(std::function<void(const QString&)> observer);
 
 // True when the file at the handle's path is no longer the file the handle has open (it was
 // replaced or removed).

@@ -13,7 +13,7 @@
 
 namespace platform::db {
 
-// The collation for names compared without regard to case, Unicode-aware ("É" = "é"):
+// The collation for names compared without regard to case, Unicode-aware ("É" = "é"; see Names.h):
 // "WHERE Budget_Name = ? COLLATE NOCASE_U".
 inline const QString kNoCaseCollation = QStringLiteral("NOCASE_U");
 

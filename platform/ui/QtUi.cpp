@@ -152,12 +152,14 @@ std::optional<QString> QtUi::openFile(const FileRequest& request) {
 }
 
 std::optional<QString> QtUi::saveFile(const FileRequest& request) {
-    const QFileDialog::Options options = request.confirmOverwrite
-                                             ? QFileDialog::Options()
-                                             : QFileDialog::Options(QFileDialog::DontConfirmOverwrite);
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title,
-                                                      request.initialPath, request.filter, nullptr, options);
-    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialPath, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() ||
+        dialog.selectedFiles().first().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
 }
 
 std::optional<QString> QtUi::chooseFolder(const FileRequest& request) {

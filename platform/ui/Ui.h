@@ -36,6 +36,9 @@ struct FileRequest {
     // Save dialogs: ask before a chosen file that exists is overwritten. Callers that check
     // the chosen place themselves (and never overwrite) turn it off.
     bool confirmOverwrite = true;
+    // Save dialogs: the extension (without its dot) given to a name typed without one, before the
+    // overwrite question is asked of it.
+    QString defaultSuffix = {};
 };
 
 class Ui {

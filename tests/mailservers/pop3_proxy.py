@@ -7,6 +7,7 @@ usage: /usr/bin/python3 pop3_proxy.py PORT OUTDIR UPSTREAMPORT MODE
   OUTDIR OUTDIR/commands gets one line per client command: "<connection number> <command>"
   MODE   pass               pass everything
          drop-after-dele    close both sides as soon as the server's answer to a DELE went to the client
+         slow:MS            pass everything, each RETR MS milliseconds late: a slow link
 Stops on SIGTERM.
 """
 import asyncio
@@ -17,6 +18,8 @@ import sys
 from serving import serve_until_stopped
 
 port, out, upstream, mode = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4]
+mode, _, delay_ms = mode.partition(":")
+delay = int(delay_ms or 0) / 1000
 os.makedirs(out, exist_ok=True)
 connections = itertools.count(1)
 log = open(os.path.join(out, "commands"), "a", buffering=1)
@@ -32,6 +35,8 @@ async def serve(client_in, client_out):
         while line := await client_in.readline():
             last_command = line.split(b" ")[0].strip().upper()
             log.write(f"{number} {line.decode('latin-1').strip()}\n")
+            if delay and last_command == b"RETR":
+                await asyncio.sleep(delay)
             server_out.write(line)
             await server_out.drain()
 

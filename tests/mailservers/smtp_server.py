@@ -11,6 +11,8 @@ usage: /usr/bin/python3 smtp_server.py PORT OUTDIR MODE [CERT KEY]
          reject-rcpt  RCPT TO is answered 550
          reject-data  the message after DATA is answered 554
          silent       connections are accepted and never answered (no greeting, no reply)
+         MODE:MS      (accept:400) as MODE, but every message is answered MS milliseconds after it
+                      was written: a slow link
   CERT KEY  PEM certificate chain and key: the server offers STARTTLS with them
 Stops on SIGTERM.
 """
@@ -24,6 +26,8 @@ from aiosmtpd.smtp import SMTP
 from serving import serve_until_stopped
 
 port, out, mode = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+mode, _, delay_ms = mode.partition(":")
+delay = int(delay_ms or 0) / 1000
 os.makedirs(out, exist_ok=True)
 counter = itertools.count(1)
 connections = itertools.count(1)
@@ -66,6 +70,8 @@ class Handler:
                     f"X-Connection: {connection_of(session)}\r\n".encode())
             f.write(envelope.original_content)
         os.rename(path + ".part", path)
+        if delay:
+            await asyncio.sleep(delay)
         return "250 Message accepted"
 
 

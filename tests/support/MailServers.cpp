@@ -210,12 +210,15 @@ QString TestCertificates::keyFile(Name name) const {
 
 // ---------------------------------------------------------------------------------------------
 
-SmtpServer::SmtpServer(Mode mode, const std::optional<ServerTls>& tls)
+SmtpServer::SmtpServer(Mode mode, const std::optional<ServerTls>& tls, int answerDelayMs)
     : folder_(freshDir(QStringLiteral("smtp"))) {
     static const char* const kModes[] = {"accept", "reject-mail", "reject-rcpt", "reject-data", "silent"};
     const QString out = folder_ + QStringLiteral("/messages");
+    QString modeArgument = QString::fromLatin1(kModes[static_cast<int>(mode)]);
+    if (answerDelayMs > 0)
+        modeArgument += QStringLiteral(":%1").arg(answerDelayMs);
     QStringList arguments{scriptPath(QStringLiteral("smtp_server.py")), QStringLiteral("0"), out,
-                          QString::fromLatin1(kModes[static_cast<int>(mode)])};
+                          modeArgument};
     if (tls)
         arguments << tls->certificate << tls->key;
     port_ = startWithPortFile(process_, arguments, folder_ + QStringLiteral("/smtp.log"), out);
@@ -294,14 +297,16 @@ bool Pop3Server::deliver(const QByteArray& message) {
     return QFile::rename(file.fileName(), maildir + QStringLiteral("/new/") + name);
 }
 
-Pop3Proxy::Pop3Proxy(int upstreamPort, Mode mode)
+Pop3Proxy::Pop3Proxy(int upstreamPort, Mode mode, int retrieveDelayMs)
     : folder_(freshDir(QStringLiteral("pop3proxy"))) {
-    port_ =
-        startWithPortFile(process_,
-                          {scriptPath(QStringLiteral("pop3_proxy.py")), QStringLiteral("0"), folder_,
-                           QString::number(upstreamPort),
-                           mode == Mode::Pass ? QStringLiteral("pass") : QStringLiteral("drop-after-dele")},
-                          folder_ + QStringLiteral("/proxy.log"), folder_);
+    const QString modeArgument = mode == Mode::Pass ? QStringLiteral("pass")
+                                 : mode == Mode::DropAfterDele
+                                     ? QStringLiteral("drop-after-dele")
+                                     : QStringLiteral("slow:%1").arg(retrieveDelayMs);
+    port_ = startWithPortFile(process_,
+                              {scriptPath(QStringLiteral("pop3_proxy.py")), QStringLiteral("0"), folder_,
+                               QString::number(upstreamPort), modeArgument},
+                              folder_ + QStringLiteral("/proxy.log"), folder_);
 }
 
 Pop3Proxy::~Pop3Proxy() {

@@ -63,7 +63,9 @@ class SmtpServer {
 public:
     enum class Mode { Accept, RejectMail, RejectRcpt, RejectData, Silent };
 
-    explicit SmtpServer(Mode mode = Mode::Accept, const std::optional<ServerTls>& tls = std::nullopt);
+    // answerDelayMs: each message is answered that long after it was received (a slow link).
+    explicit SmtpServer(Mode mode = Mode::Accept, const std::optional<ServerTls>& tls = std::nullopt,
+                        int answerDelayMs = 0);
     ~SmtpServer();
 
     bool started() const { return port_ > 0; }
@@ -109,12 +111,14 @@ private:
 };
 
 // A proxy in front of a POP3 server that notes every client command and can drop the
-// connection (both sides) once the server's answer to a DELE has reached the client.
+// connection (both sides) once the server's answer to a DELE has reached the client, or pass
+// each message fetched (RETR) late, as a slow link does.
 class Pop3Proxy {
 public:
-    enum class Mode { Pass, DropAfterDele };
+    enum class Mode { Pass, DropAfterDele, Slow };
 
-    Pop3Proxy(int upstreamPort, Mode mode);
+    // retrieveDelayMs: how late each RETR goes on (Mode::Slow).
+    Pop3Proxy(int upstreamPort, Mode mode, int retrieveDelayMs = 0);
     ~Pop3Proxy();
 
     bool started() const { return port_ > 0; }

@@ -92,6 +92,7 @@ std::optional<QString> ScriptedUi::saveFile(const platform::ui::FileRequest& r) 
     asked_.back().initialPath = r.initialPath;
     asked_.back().filter = r.filter;
     asked_.back().confirmOverwrite = r.confirmOverwrite;
+    asked_.back().defaultSuffix = r.defaultSuffix;
     return answer;
 }
 

@@ -26,6 +26,7 @@ public:
         QString initialPath;          // file and folder requests: where the dialog opens
         QString filter;               // file requests: the filter offered
         bool confirmOverwrite = true; // save requests: the dialog asks before overwriting
+        QString defaultSuffix;        // save requests: the extension a bare name gets
         bool plainText = false;       // messages: shown as plain text
         // messages: the answer of the button Enter presses (the box's default button)
         platform::ui::Answer defaultAnswer = platform::ui::Answer::Ok;

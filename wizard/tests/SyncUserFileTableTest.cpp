@@ -74,6 +74,15 @@ TEST_F(SyncUserFileTableTest, ExistingRowKeepsItsStateAndFollowsTheFolder) {
     execute("UPDATE Worksheets SET Folder_Name = 'West' WHERE Worksheet_Name = 'Sales'");
     wizard::SyncUserFileTable();
     EXPECT_EQ(registerRows(), QStringList{"SALES.XLSX|Plan|Budget.xlsx|West|1|Ann|1|0|-|5/1/2024"});
+
+    // Another tool wrote the name in other letter case beyond ASCII: the row takes the
+    // worksheet's spelling, by which the update run pairs them, and keeps its assignment.
+    worksheet("Übersicht", "Plan", "North", true, true);
+    execute("INSERT INTO UserFileTablesData (User_Filename, Budget_Name, Master_File, Folder_Name, "
+            "Select_By_User, Users) VALUES ('übersicht.XLSX', 'Plan', 'Budget.xlsx', 'North', 1, 'Bob')");
+    wizard::SyncUserFileTable();
+    EXPECT_EQ(registerRows(), (QStringList{"SALES.XLSX|Plan|Budget.xlsx|West|1|Ann|1|0|-|5/1/2024",
+                                           "Übersicht.xlsx|Plan|Budget.xlsx|North|1|Bob|0|0|-|-"}));
 }
 
 // Many files at once, in any letter case: each file's row is found whichever rows came before

@@ -13,6 +13,7 @@
 #include "platform/sheet/Worksheet.h"
 #include "platform/sys/FileFacts.h"
 #include "platform/ui/DataGrid.h"
+#include "support/FullDisk.h"
 #include "workbooks/CreateUserFilesForSelection.h"
 #include "workbooks/UserFileStamp.h"
 #include "workbooks/UserFileTableSync.h"
@@ -22,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,11 +157,10 @@ TEST_F(CreateUserFilesTest, OverwriteQuestionAnswers) {
     EXPECT_EQ(digest(master_), masterDigest_);
 }
 
-// The stamps of one master's cut are one transaction: three sheets commit no more than one
-// (a second commit only when the cut outlasts the hold of the batch), where a commit for each
-// stamp would add several. At each question the stamps before it are committed, and another
-// program may write.
-TEST_F(CreateUserFilesTest, StampsOfACutAreOneTransactionCommittedBeforeEachQuestion) {
+// Each saved user file is recorded at once, its stamp and its cut in one commit of their own:
+// three sheets commit twice more than one. At each question the files before it are on record,
+// and another program may write.
+TEST_F(CreateUserFilesTest, EachUserFileIsRecordedInACommitOfItsOwn) {
     addWorksheet(QStringLiteral("Summary"), 11, QStringLiteral("Budget.xlsx"), QStringLiteral("Plan"),
                  QStringLiteral("West"));
     testsupport::ScopedScriptedUi ui;
@@ -172,7 +173,7 @@ TEST_F(CreateUserFilesTest, StampsOfACutAreOneTransactionCommittedBeforeEachQues
     const qint64 one = commitsOfCut();
     execute("UPDATE Worksheets SET Select_By_User = 1");
     const qint64 three = commitsOfCut();
-    EXPECT_LE(three, one + 1);
+    EXPECT_EQ(three, one + 2);
     EXPECT_EQ(stamp("Summary"), "Summary.xlsx|P/West/Summary.xlsx|0|0|0|dated");
 
     // Cut again over the files, asked for each: at the question for Costs, Sales's new cut is on
@@ -309,6 +310,45 @@ TEST_F(CreateUserFilesTest, RefusalsAndTheFailureCode) {
     EXPECT_EQ(stamp("Sales"), "Sales.xlsx|P/North/Sales.xlsx|0|0|0|dated");
     EXPECT_EQ(digest(master_), masterDigest_);
     EXPECT_EQ(core::frmWait::loaded(), nullptr);
+}
+
+// The disk that holds the master database is full (a small file system of the child process's
+// own over its folder): the first user file is saved but cannot be recorded, and the cut stops
+// there with one message that says so and what was done; no further file is written.
+TEST_F(CreateUserFilesTest, AFullDiskUnderTheDatabaseStopsTheCutWithOneMessage) {
+    const QString dataFolder = QFileInfo(core::gCnn->LumiCnnPath()).absolutePath();
+    if (!testsupport::canMountPrivateFileSystem(dataFolder))
+        GTEST_SKIP() << "this machine lets no process mount a file system of its own";
+    addWorksheet(QStringLiteral("Summary"), 11, QStringLiteral("Budget.xlsx"), QStringLiteral("Plan"),
+                 QStringLiteral("West"));
+    testsupport::ScopedScriptedUi ui;
+    EXPECT_EXIT(
+        {
+            core::gDB2.reset();
+            core::gDB3.reset();
+            if (!testsupport::fillDatabaseDisk(core::gCnn->LumiCnnPath()))
+                _exit(2);
+            const qint32 result = workbooks::CreateUserFiles("Budget.xlsx", true, false, false);
+            const QStringList said = ui->messageTexts();
+            const bool one = said.size() == 1 &&
+                             said[0].startsWith(
+                                 QStringLiteral("The user file '%1' was saved, but the master database could "
+                                                "not record it.  The disk that holds the database '")
+                                     .arg(userFile("North", "Sales"))) &&
+                             said[0].contains(QStringLiteral(
+                                 "' is full.  The cut stopped there, after no user files saved "
+                                 "and recorded; no user file after it was made.")) &&
+                             said[0].endsWith(workbooks::kMakeRoomText);
+            if (!one)
+                std::fprintf(stderr, "said: %s\n", qPrintable(said.join(u'|')));
+            _exit(result == workbooks::kCutNotRecorded && one &&
+                          QFileInfo::exists(userFile("North", "Sales")) &&
+                          !QFileInfo::exists(userFile("South", "Costs")) &&
+                          !QFileInfo::exists(userFile("West", "Summary"))
+                      ? 0
+                      : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(CreateUserFilesTest, PathLongerThanItsColumnIsRefusedBeforeTheFileIsWritten) {

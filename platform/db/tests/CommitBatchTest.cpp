@@ -1,13 +1,18 @@
 // The commit batch: rows of one step in one transaction, which a second connection sees at each
 // commit and after the batch ends however it ends; a caller's own transaction left to the caller;
-// and the commits counted, one for a batch of many rows.
+// the commits counted, one for a batch of many rows; and another program's writes, which get in
+// while a long step writes.
 #include "platform/db/CommitBatch.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/tests/DbFixture.h"
+#include "platform/db/tests/DbPeer.h"
 
+#include <QElapsedTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace platform::db;
 using dbtest::connectionString;
@@ -117,6 +122,38 @@ TEST_F(CommitBatchTest, ABatchOfRowsIsOneCommitWhileItIsYoung) {
     const qint64 before = Connection::commitCount();
     seen();
     EXPECT_EQ(Connection::commitCount(), before) << "a read commits nothing";
+}
+
+// A step that writes a row every 5 ms for 20 s (twice the time a write waits for the lock) in one
+// batch, while another program writes a row every 100 ms: every write of the other program gets
+// in, and every row of the step is written.
+TEST_F(CommitBatchTest, AnotherProgramsWritesGetInWhileALongStepWrites) {
+    constexpr int kStepMs = 2 * Connection::kBusyTimeoutMs;
+    dbtest::DbPeer other;
+    ASSERT_EQ(other.ask({"open", connectionString(path)}), "ok");
+    other.send(
+        {"repeat", "INSERT INTO Budgets (Budget_Name) VALUES ('other')", "100", QString::number(kStepMs)});
+    qint64 written = 0;
+    {
+        CommitBatch batch(writer);
+        QElapsedTimer step;
+        step.start();
+        while (step.elapsed() < kStepMs) {
+            batch.begin();
+            add("step");
+            ++written;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    const QStringList answer = other.answer().split(' ');
+    ASSERT_EQ(answer.size(), 4) << answer.join(' ').toStdString();
+    const int runs = answer[1].toInt();
+    std::printf("the other program wrote %d rows, the longest write took %s ms\n", runs,
+                qPrintable(answer[3]));
+    EXPECT_EQ(answer[2], "0") << "writes of the other program failed";
+    EXPECT_GT(runs, 10);
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM Budgets WHERE Budget_Name = 'other'").toInt(), runs);
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM Budgets WHERE Budget_Name = 'step'").toLongLong(), written);
 }
 
 } // namespace

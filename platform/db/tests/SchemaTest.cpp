@@ -225,7 +225,7 @@ TEST_F(Schema, DropColumnRefusedWhileAKeyNeedsIt) {
 }
 
 const QString kIndexScript =
-    QStringLiteral("CREATE INDEX IF NOT EXISTS Budgets_Name ON Budgets (Budget_Name COLLATE NOCASE_U);"
+    QStringLiteral("CREATE INDEX IF NOT EXISTS Budgets_Name ON Budgets (Budget_Name COLLATE NOCASE);"
                    "CREATE INDEX IF NOT EXISTS Budgets_Date ON Budgets (Budget_Date);");
 
 QStringList indexesOf(Connection& connection) {

@@ -7,15 +7,22 @@
 //   open <connection string>      close              scalar <sql>       exec <sql>
 //   begin | commit | rollback      compact           backup <path>
 //   password <path> <old> <new>    hold <path>       release            quit
+//   repeat <sql> <every ms> <for ms>   runs sql alone every so often for so long, as another
+//                                      program's writes come, and answers "<runs> <failed>
+//                                      <longest ms one took>"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Presence.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -24,6 +31,28 @@ using platform::db::DbError;
 
 // The peer's presence on a shared database, taken without waiting.
 std::shared_ptr<platform::db::PresenceHold> presence;
+
+QString repeat(Connection& connection, const QString& sql, int everyMs, int forMs) {
+    QElapsedTimer running;
+    running.start();
+    int runs = 0;
+    int failed = 0;
+    qint64 longest = 0;
+    while (running.elapsed() < forMs) {
+        QElapsedTimer one;
+        one.start();
+        try {
+            connection.execute(sql);
+        } catch (const DbError& error) {
+            std::cerr << "repeat: " << error.description().toStdString() << std::endl;
+            ++failed;
+        }
+        ++runs;
+        longest = std::max(longest, one.elapsed());
+        std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+    }
+    return QStringLiteral("%1 %2 %3").arg(runs).arg(failed).arg(longest);
+}
 
 QString run(Connection& connection, const QStringList& words) {
     const QString& command = words.value(0);
@@ -36,6 +65,8 @@ QString run(Connection& connection, const QStringList& words) {
         return connection.scalar(argument).toString();
     if (command == QLatin1String("exec"))
         return QString::number(connection.execute(argument));
+    if (command == QLatin1String("repeat"))
+        return repeat(connection, argument, words.value(2).toInt(), words.value(3).toInt());
     if (command == QLatin1String("close"))
         connection.close();
     else if (command == QLatin1String("begin"))
