@@ -24,12 +24,17 @@
 #include "platform/mail/MailAddress.h"
 #include "platform/mail/MimeMessage.h"
 #include "platform/mail/Pop3Mailbox.h"
+#include "platform/sys/FileFacts.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StatusLine.h"
 #include "platform/ui/Ui.h"
+#include "workbooks/AnswerOrder.h"
 #include "workbooks/SharedUserFile.h"
+#include "workbooks/UserFileBase.h"
+#include "workbooks/UserFileIdentity.h"
 #include "workbooks/UserFileStamp.h"
 #include "workbooks/WorkbookServices.h"
+#include "workbooks/cUpdate.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -194,11 +199,59 @@ struct Target {
     QString worksheet;
 };
 
-// Why an answer that lost to a newer one stays, in the same words at every collection.
-QString passedOverText(const QString& name, const QDateTime& date) {
-    return QStringLiteral("%1 is an older answer (%2) than another that replaced the user file")
-        .arg(name, date.isValid() ? date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-                                  : QStringLiteral("no date"));
+// An answer whose order against the file held cannot be established: %1 the attachment, %2 the
+// sender, %3 when it was made, %4 the user file, %5 when the file held was made. Default: keep both.
+const QString kUnorderedQuestion = QStringLiteral(
+    "The answer %1 from %2 (%3) and the user file '%4' held now (%5) cannot be put in order: neither "
+    "the times their programs saved them nor the dates of their mails tell which is newer.\n"
+    "Take the answer in place of the file held?\nYes takes it; No keeps the file held and deletes the "
+    "message from the mail server; Cancel keeps both, the message staying on the mail server.");
+const QString kUnorderedKeptText =
+    QStringLiteral("%1 and the user file held cannot be put in order (%2 against %3); both were kept");
+// A file that carries no stamp on a path whose cut is recorded, and one of an earlier cut.
+const QString kUnstampedAnswerQuestion = QStringLiteral(
+    "The answer %1 from %2 carries no mark of the cut it answers: the program it was saved with dropped "
+    "it, or its sheet was copied into another workbook.\nTake it in place of the user file '%3'?");
+const QString kUnstampedAnswerKeptText = QStringLiteral(
+    "%1 carries no mark of the cut it answers and was not taken: ask the user to answer in the file she "
+    "received");
+const QString kEarlierCutAnswerQuestion = QStringLiteral(
+    "The answer %1 from %2 answers an earlier cut of %3 of the user file '%4'; it was cut again since.\n"
+    "Take it in place of the user file? The update run then merges it against what that cut gave the "
+    "user.");
+const QString kEarlierCutAnswerKeptText =
+    QStringLiteral("%1 answers an earlier cut of %2 and was not taken: ask the user to answer in the file of "
+                   "the latest cut");
+// An unstamped attachment under a name no user file has.
+const QString kNoUserFileText = QStringLiteral(
+    "%1 is no user file of the budget %2: if it answers one, ask the user to send it under that user "
+    "file's own name");
+// A message deleted because its answer was not newer than the file held: %1 the attachment, %2 why.
+const QString kNotNewerText = QStringLiteral("%1 is not newer than the user file held: it is %2");
+
+// The version of the user file on the path now: the digest of its bytes, and the time its program
+// saved it when that may decide (read only then, from the file's properties).
+std::optional<workbooks::TakenVersion> heldVersion(const QString& path, bool needSavedAt) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    workbooks::TakenVersion held{workbooks::BytesDigest(bytes), {}, {}};
+    if (needSavedAt)
+        held.savedAt = CheckReturnedFile(bytes, QFileInfo(path).fileName()).savedAt;
+    return held;
+}
+
+// A question whose default keeps: answers the button chosen.
+platform::ui::Answer askPlain(const QString& text, platform::ui::Buttons buttons, int defaultButton) {
+    platform::ui::Message question;
+    question.text = text;
+    question.title = core::appTitle();
+    question.buttons = buttons;
+    question.icon = platform::ui::Icon::Question;
+    question.defaultButton = defaultButton;
+    question.plainText = true;
+    return platform::ui::ui().message(question);
 }
 
 class Collection {
@@ -251,34 +304,42 @@ private:
         QStringList reasons;
     };
 
-    // Whether the attachment replaces its user file now; false after the reason it stays was noted.
-    bool takeAttachment(const ReceivedMessage& message, const ReceivedAttachment& attachment,
+    // Takes one attachment: saved over its user file when it is a newer answer of it, passed over
+    // (its message free to go) when it is not, kept on the server after the reason was noted
+    // otherwise.
+    void takeAttachment(const ReceivedMessage& message, const ReceivedAttachment& attachment,
                         const Answer& answer);
-    std::optional<Target> targetOf(const ReceivedAttachment& attachment, const QString& sender,
-                                   QString& reason);
+    // The user file an attachment answers: the one whose recorded cut its stamp names, else the
+    // one of its name.
+    std::optional<Target> targetOf(const ReceivedAttachment& attachment, const ReturnedFileCheck& check,
+                                   const QString& sender, QString& reason);
+    std::optional<Target> targetByCut(const QString& cutId);
+    std::optional<Target> checkedTarget(const Target& target, const QString& name, const QString& sender,
+                                        QString& reason);
     bool sentByAssignedUser(const Target& target, const QString& sender);
-    QString stampRefusal(const ReceivedMessage& message, const ReturnedFileCheck& check, const Target& target,
-                         const QString& name);
-    // Whether this answer is to replace the user file rather than the one taken before in this
-    // collection; the one that loses stays on the server.
-    bool winsOver(const Answer& answer, const Target& target, const QString& name);
-    void passOver(const Answer& older, const Target& target, const QString& name);
+    // Whether the attachment is taken as the answer of that user file's cut (its identity): a
+    // file of another user file's cut is refused, with an errors row; one of no cut or of an
+    // earlier cut is asked about. Its identity; none after the reason it stays was noted.
+    std::optional<workbooks::ReturnedIdentity>
+    acceptIdentity(const ReceivedMessage& message, const ReturnedFileCheck& check, const Target& target,
+                   const Answer& answer, const QString& name, const workbooks::UserFileBases& lineage);
+    // Whether the attachment is newer than the file the user file's path holds; an order that
+    // cannot be established is asked about, once.
+    enum class Place { Replace, NotNewer, Keep };
+    Place placeAgainstHeld(const workbooks::TakenVersion& answer, const Target& target, const Answer& message,
+                           const QString& name, const workbooks::UserFileBase* base, const QString& cutId);
     bool save(const ReceivedAttachment& attachment, const Target& target);
     // Whether the attachments of the message are fit to be saved, each on its own.
     bool namesAreSound(const ReceivedMessage& message, const Answer& answer);
     void view(const ReceivedMessage& message) const;
     void mark(int number);
-    void unmark(int number);
 
     Connection& cnn_;
     platform::mail::Pop3Mailbox& mailbox_;
     CollectedMessages& memory_;
     QString context_;
     std::map<int, Kept> kept_;
-    QHash<QString, Answer> taken_; // by user file path
-    QList<int> marked_;
-    QSet<int> passedOver_;      // messages whose every file was saved, but another answer won
-    QSet<QString> staying_;     // the identifiers of the messages left on the server
+    QStringList notNewer_;      // the answers deleted as not newer than the file held, with why
     QStringList replaced_;      // the user files replaced, in turn, for the failure message
     QSet<QString> replacedSet_; // the same, looked up at every file
     bool stopped_ = false;
@@ -296,8 +357,31 @@ void Collection::fail(const QString& text) const {
               QStringLiteral(".  Their messages may still be on the mail server."));
 }
 
-std::optional<Target> Collection::targetOf(const ReceivedAttachment& attachment, const QString& sender,
+std::optional<Target> Collection::targetByCut(const QString& cutId) {
+    const platform::db::SqlCondition budget =
+        platform::db::sameName(QStringLiteral("w.Budget_Name"), context_);
+    Recordset rows = Recordset::open(
+        cnn_,
+        QStringLiteral(
+            "SELECT w.User_Filename, w.UFNPath, w.Master_File, w.Worksheet_Name FROM UserFileCuts c "
+            "JOIN Worksheets w ON w.UFNPath = c.UFNPath WHERE c.Cut_ID = ? AND ") +
+            budget.sql,
+        QVariantList{cutId} + budget.values);
+    if (rows.recordCount() != 1)
+        return std::nullopt;
+    return Target{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
+                  rows.value(3).toString()};
+}
+
+std::optional<Target> Collection::targetOf(const ReceivedAttachment& attachment,
+                                           const ReturnedFileCheck& check, const QString& sender,
                                            QString& reason) {
+    const QString name = shown(attachment.name);
+    std::optional<Target> byCut;
+    if (check.stamp && !check.stamp->cutId.isEmpty())
+        byCut = targetByCut(check.stamp->cutId);
+    if (byCut)
+        return checkedTarget(*byCut, name, sender, reason);
     const QString master = core::gOptions ? core::gOptions->MasterFilename : QString();
     const platform::db::SqlCondition file =
         platform::db::sameNames({{"User_Filename", attachment.name}, {"Budget_Name", context_}});
@@ -311,14 +395,19 @@ std::optional<Target> Collection::targetOf(const ReceivedAttachment& attachment,
         if (nameKey(rows.value(0).toString()) == nameKey(attachment.name))
             matches << Target{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
                               rows.value(3).toString()};
-    const QString name = shown(attachment.name);
     if (matches.size() != 1) {
-        reason = name + (matches.isEmpty()
-                             ? QStringLiteral(" is no user file of the budget ") + context_
-                             : QStringLiteral(" names several user files of the budget ") + context_);
+        reason = matches.isEmpty()
+                     ? kNoUserFileText.arg(name, context_)
+                     : name + QStringLiteral(" names several user files of the budget ") + context_;
         return std::nullopt;
     }
-    const Target& target = matches.first();
+    return checkedTarget(matches.first(), name, sender, reason);
+}
+
+// The user file an attachment answers, once it is sure that it may: a file that worksheets of two
+// budgets record belongs to neither, and only its user may answer it.
+std::optional<Target> Collection::checkedTarget(const Target& target, const QString& name,
+                                                const QString& sender, QString& reason) {
     // A file that worksheets of two budgets record belongs to neither (SharedUserFile.h).
     if (workbooks::OtherBudgetRecordingUserFile(cnn_, target.path, context_)) {
         reason = name + QStringLiteral(" is the user file of worksheets of more than one budget");
@@ -351,42 +440,79 @@ bool Collection::sentByAssignedUser(const Target& target, const QString& sender)
     return false;
 }
 
-// A workbook stamped for another user file (another budget's sheet of the same name, another
-// sheet, an earlier cut) is refused, with an errors row; one without a stamp is taken by its name.
-QString Collection::stampRefusal(const ReceivedMessage& message, const ReturnedFileCheck& check,
-                                 const Target& target, const QString& name) {
-    if (!check.stamp)
-        return {};
-    const QString mismatch = workbooks::StampMismatch(
-        name, *check.stamp,
-        workbooks::StampOfRow(cnn_, context_, target.masterFile, target.worksheet, target.path));
-    if (!mismatch.isEmpty()) {
-        core::LogUserFileError(target.userFile, target.masterFile, mismatch, context_, message.date);
+std::optional<workbooks::ReturnedIdentity>
+Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileCheck& check,
+                           const Target& target, const Answer& answer, const QString& name,
+                           const workbooks::UserFileBases& lineage) {
+    using Kind = workbooks::ReturnedIdentity::Kind;
+    const workbooks::ReturnedIdentity identity = workbooks::IdentifyReturnedFile(
+        check.stamp, workbooks::StampOfRow(cnn_, context_, target.masterFile, target.worksheet, target.path),
+        lineage, name);
+    switch (identity.kind) {
+    case Kind::Foreign: {
+        const QString refusal = identity.refusal + workbooks::kForeignFileAdvice;
+        core::LogUserFileError(target.userFile, target.masterFile, refusal, context_, message.date);
+        leave(answer.number, answer.who, answer.id, refusal);
+        return std::nullopt;
     }
-    return mismatch;
+    case Kind::Unstamped:
+        if (askPlain(kUnstampedAnswerQuestion.arg(name, answer.who, target.userFile),
+                     platform::ui::Buttons::YesNo, 2) != platform::ui::Answer::Yes) {
+            leave(answer.number, answer.who, answer.id, kUnstampedAnswerKeptText.arg(name));
+            return std::nullopt;
+        }
+        break;
+    case Kind::EarlierCut:
+        if (askPlain(kEarlierCutAnswerQuestion.arg(name, answer.who, workbooks::CutTimeText(identity.cutId),
+                                                   target.userFile),
+                     platform::ui::Buttons::YesNo, 2) != platform::ui::Answer::Yes) {
+            leave(answer.number, answer.who, answer.id,
+                  kEarlierCutAnswerKeptText.arg(name, workbooks::CutTimeText(identity.cutId)));
+            return std::nullopt;
+        }
+        break;
+    default:
+        break;
+    }
+    return identity;
 }
 
-bool Collection::winsOver(const Answer& answer, const Target& target, const QString& name) {
-    const auto earlier = taken_.constFind(target.path);
-    if (earlier == taken_.constEnd())
-        return true;
-    // The newer by its Date field wins; of two equally dated, the one delivered later.
-    const bool older = earlier->date.isValid() && (!answer.date.isValid() || answer.date < earlier->date);
-    if (older) {
-        passOver(answer, target, name);
-        return false;
+Collection::Place Collection::placeAgainstHeld(const workbooks::TakenVersion& answer, const Target& target,
+                                               const Answer& message, const QString& name,
+                                               const workbooks::UserFileBase* base, const QString& cutId) {
+    using Verdict = workbooks::AnswerOrder::Verdict;
+    const std::optional<workbooks::TakenVersion> held =
+        heldVersion(target.path, workbooks::IsPlausibleAnswerTime(answer.savedAt, cutId));
+    if (!held)
+        return Place::Replace; // no file held: nothing to be newer than
+    const workbooks::AnswerOrder order = workbooks::OrderAgainstHeld(answer, *held, base, cutId);
+    if (order.verdict == Verdict::Newer)
+        return Place::Replace;
+    if (order.verdict == Verdict::NotNewer) {
+        notNewer_ << message.who + QStringLiteral(": ") + kNotNewerText.arg(name, order.rule);
+        return Place::NotNewer;
     }
-    passOver(*earlier, target, name);
-    return true;
-}
-
-// The answer that lost stays on the server, never to replace the user file: not in this
-// collection (its message is no longer marked for deletion), nor in a later one.
-void Collection::passOver(const Answer& older, const Target& target, const QString& name) {
-    memory_.remember(older.id, older.fileName, target.path, CollectedMessages::Taken::PassedOver);
-    leave(older.number, older.who, older.id, passedOverText(name, older.date));
-    passedOver_.insert(older.number);
-    unmark(older.number);
+    const workbooks::TakenVersion* heldKnown = base ? base->version(held->digest) : nullptr;
+    const QString heldTime = workbooks::VersionTimeText(heldKnown ? *heldKnown : *held);
+    const QString answerTime = workbooks::VersionTimeText(answer);
+    const QString kept = kUnorderedKeptText.arg(name, answerTime, heldTime);
+    // Asked once: kept, the same competition is only counted at the next collections.
+    if (!message.id.isEmpty() && memory_.reportedBefore(message.id, {kept})) {
+        leave(message.number, message.who, message.id, kept);
+        return Place::Keep;
+    }
+    switch (askPlain(kUnorderedQuestion.arg(name, message.who, answerTime, target.userFile, heldTime),
+                     platform::ui::Buttons::YesNoCancel, 3)) {
+    case platform::ui::Answer::Yes:
+        return Place::Replace;
+    case platform::ui::Answer::No:
+        notNewer_ << message.who + QStringLiteral(": ") +
+                         kNotNewerText.arg(name, QStringLiteral("not taken at the administrator's word"));
+        return Place::NotNewer;
+    default:
+        leave(message.number, message.who, message.id, kept);
+        return Place::Keep;
+    }
 }
 
 // Writes beside the user file, then renames over it. A user file marked read-only is kept; a
@@ -458,81 +584,76 @@ void Collection::view(const ReceivedMessage& message) const {
               QStringLiteral("View message"));
 }
 
+// A message is marked only once nothing of it stays, so no mark is ever taken back: the session
+// never resets its marks (which would mark every other message again).
 void Collection::mark(int number) {
     if (mailbox_.remove(number) == platform::mail::pop3::kConnectionLost) {
         fail(QStringLiteral("Unable to delete email message."));
         stopped_ = true;
-        return;
-    }
-    marked_ << number;
-}
-
-// POP3 takes back a session's marks only all at once: the others are marked again.
-void Collection::unmark(int number) {
-    if (!marked_.removeOne(number))
-        return;
-    if (mailbox_.reset() != platform::mail::pop3::kOk) {
-        fail(QStringLiteral("Unable to delete email message."));
-        stopped_ = true;
-        return;
-    }
-    const QList<int> again = std::exchange(marked_, {});
-    for (const int other : again) {
-        mark(other);
-        if (stopped_)
-            return;
     }
 }
 
-bool Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAttachment& attachment,
+void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAttachment& attachment,
                                 const Answer& answer) {
     const QString name = shown(attachment.name);
     // A file of a message kept on the server is taken once, whichever budget is in context.
-    switch (memory_.taken(answer.id, attachment.name)) {
-    case CollectedMessages::Taken::Applied:
-        return true;
-    case CollectedMessages::Taken::PassedOver:
-        leave(answer.number, answer.who, answer.id, passedOverText(name, answer.date));
-        return false;
-    case CollectedMessages::Taken::No:
-        break;
-    }
+    if (memory_.taken(answer.id, attachment.name) == CollectedMessages::Taken::Applied)
+        return;
+    const ReturnedFileCheck check = CheckReturnedFile(attachment.data, name);
+    // Whose file it is comes first (a file that is no workbook names its user file by its name).
     QString reason;
-    const std::optional<Target> target = targetOf(attachment, message.senderAddress, reason);
+    const std::optional<Target> target = targetOf(attachment, check, message.senderAddress, reason);
     if (!target) {
         leave(answer.number, answer.who, answer.id, reason);
-        return false;
+        return;
+    }
+    if (!check.refusal.isEmpty()) {
+        leave(answer.number, answer.who, answer.id, check.refusal);
+        return;
     }
     if (target->path.trimmed().isEmpty()) {
         fail(QStringLiteral("Path information for [") + target->userFile + QStringLiteral("] is missing."));
         stopped_ = true;
-        return false;
+        return;
     }
-    const ReturnedFileCheck check = CheckReturnedFile(attachment.data, name);
-    if (!check.refusal.isEmpty()) {
-        leave(answer.number, answer.who, answer.id, check.refusal);
-        return false;
+    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(target->path);
+    const std::optional<workbooks::ReturnedIdentity> identity =
+        acceptIdentity(message, check, *target, answer, name, lineage);
+    if (!identity)
+        return;
+    const QString& cutId = identity->cutId;
+    const workbooks::TakenVersion version{workbooks::BytesDigest(attachment.data), check.savedAt,
+                                          message.date};
+    switch (placeAgainstHeld(version, *target, answer, name, lineage.find(cutId), cutId)) {
+    case Place::NotNewer:
+        return; // its message may go: the file held is the newer answer, safely saved
+    case Place::Keep:
+        return;
+    case Place::Replace:
+        break;
     }
-    if (const QString refusal = stampRefusal(message, check, *target, name); !refusal.isEmpty()) {
-        leave(answer.number, answer.who, answer.id, refusal);
-        return false;
-    }
-    Answer mine = answer;
-    mine.fileName = attachment.name;
-    if (!winsOver(mine, *target, name))
-        return false;
     if (!save(attachment, *target)) {
         stopped_ = true;
-        return false;
+        return;
     }
-    // Replaced from here on, whether the record below is written or not.
+    // Replaced from here on, whether the records below are written or not.
     if (!replacedSet_.contains(target->userFile)) {
         replacedSet_.insert(target->userFile);
         replaced_ << target->userFile;
     }
+    try {
+        workbooks::UpdateUserFileBases(target->path, [&](workbooks::UserFileBases& kept) {
+            kept.entry(cutId, false).noteVersion(version);
+        });
+    } catch (const platform::sys::FileError& error) {
+        // Without the note the next collection orders this version by its times alone.
+        core::LogUserFileError(target->userFile, target->masterFile, QString::fromLocal8Bit(error.what()),
+                               context_, message.date);
+    }
+    // A file of a later cut of the path than the one recorded (the record was lost) is that cut's.
+    if (identity->kind == workbooks::ReturnedIdentity::Kind::LaterCut)
+        workbooks::RecordUserFileCut(cnn_, target->path, cutId);
     memory_.remember(answer.id, attachment.name, target->path, CollectedMessages::Taken::Applied);
-    taken_.insert(target->path, mine);
-    return true;
 }
 
 void Collection::take(const ReceivedMessage& message, int number, const QString& id) {
@@ -571,7 +692,7 @@ void Collection::take(const ReceivedMessage& message, int number, const QString&
         fail(kNotRecordedText.arg(number).arg(error.description()));
         return;
     }
-    if (!kept_.count(number) && !passedOver_.contains(number))
+    if (!kept_.count(number))
         mark(number);
 }
 
@@ -579,7 +700,7 @@ QString Collection::summary() const {
     QString text = platform::ui::countOf(int(replaced_.size()), QStringLiteral("user file"),
                                          QStringLiteral("user files")) +
                    QStringLiteral(" replaced");
-    const int kept = int(kept_.size() + passedOver_.size());
+    const int kept = int(kept_.size());
     if (kept > 0)
         text += QStringLiteral(", ") +
                 platform::ui::countOf(kept, QStringLiteral("message"), QStringLiteral("messages")) +
@@ -606,13 +727,21 @@ void Collection::finish() {
     // A run that stopped early has not seen every message the server holds.
     if (!stopped_)
         memory_.keepOnly(onServer);
-    if (listed.isEmpty() && earlier == 0)
+    if (listed.isEmpty() && earlier == 0 && notNewer_.isEmpty())
         return;
     if (earlier > 0)
         listed << (earlier == 1 ? QStringLiteral("1 message kept from earlier collections")
                                 : QStringLiteral("%1 messages kept from earlier collections").arg(earlier));
-    showPlain(QStringLiteral("These messages were left on the mail server:\n") +
-              listed.join(QLatin1Char('\n')));
+    QStringList parts;
+    if (!listed.isEmpty())
+        parts << QStringLiteral("These messages were left on the mail server:\n") +
+                     listed.join(QLatin1Char('\n'));
+    if (!notNewer_.isEmpty())
+        parts << QStringLiteral(
+                     "These messages were deleted from the mail server, their answers older than or the "
+                     "same as the user files held:\n") +
+                     notNewer_.join(QLatin1Char('\n'));
+    showPlain(parts.join(QStringLiteral("\n\n")));
 }
 
 // Fetches the message into a private temporary file and reads it from there. Its identifier

@@ -14,14 +14,23 @@
 //     field is written by the sender, so this keeps out mistakes, not forgeries;
 //   - the receiving server recorded no failed SPF, DKIM or DMARC verdict in its (topmost)
 //     Authentication-Results field;
-//   - its name, without control characters, is that of exactly one user file of the budget
-//     (letter case aside) and no other attachment of the message has the same name;
-//   - its content is a workbook that opens (ReturnedFile.h).
+//   - it answers exactly one user file of the budget: the one whose recorded cut its stamp names,
+//     else the one of its name, without control characters (letter case aside), and no other
+//     attachment of the message has the same name;
+//   - its content is a workbook that opens (ReturnedFile.h);
+//   - it is that user file's answer (workbooks/UserFileIdentity.h): one of another user file's cut
+//     is refused, one of an earlier cut or without any stamp is asked about (No by default);
+//   - it is established as newer than the file the path holds (workbooks/AnswerOrder.h): one the
+//     same as a version taken, or older by its program's save time or its mail's date, is not
+//     taken and its message deleted (listed once at the end); where the order cannot be
+//     established the administrator is asked once, and by default both are kept.
 // It is written beside the user file first and then renamed over it, so the user file is
-// either the old one or the new one, never half written. A message is deleted from the server
-// only when every file it carries was saved and it carries nothing else that was not (an
-// unnamed or forwarded part, a multipart without parts); the others stay there and are listed
-// at the end, with the reason, as plain text. The server carries the deletions out when the
+// either the old one or the new one, never half written, and its version is noted beside it. A
+// message is deleted from the server only when nothing of it stays: every file it carries was
+// saved or is not newer than the file held, and it carries nothing else (an unnamed or forwarded
+// part, a multipart without parts); the others stay there and are listed at the end, with the
+// reason, as plain text. A message is marked for deletion only then, so no mark is ever taken
+// back. The server carries the deletions out when the
 // session ends (QUIT): a collection whose connection breaks deletes nothing, and the failure's
 // message names the user files replaced already. The status line then says what the collection
 // did ("3 user files replaced, 1 message kept on the mail server"). A server that cannot be

@@ -19,7 +19,7 @@ ReturnedFileCheck CheckReturnedFile(const QByteArray& data, const QString& name)
         look.onlySheet = QFileInfo(name).completeBaseName();
         const std::unique_ptr<platform::sheet::Workbook> book =
             platform::sheet::Workbook::openBytes(data, name, look);
-        return {QString(), workbooks::ReadUserFileStamp(*book)};
+        return {QString(), workbooks::ReadUserFileStamp(*book), book->lastSavedTime().value_or(QDateTime())};
     } catch (const platform::sheet::SheetError& error) {
         if (error.code() == platform::sheet::SheetError::Code::PasswordRequired)
             return {};

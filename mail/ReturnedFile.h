@@ -5,12 +5,14 @@
 // reads no more than that needs: the package, every worksheet part unpacked and checked, and the
 // cells of the user file's own sheet alone; a package beyond what a workbook holds is refused
 // with the layer's message. The workbook's stamp (workbooks/UserFileStamp.h) says which user file
-// it was cut as; an encrypted package's cannot be read and counts as none.
+// it was cut as, and its core properties when its program saved it; an encrypted package's cannot
+// be read and count as none.
 #pragma once
 
 #include "workbooks/UserFileStamp.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -19,6 +21,7 @@ namespace mail {
 struct ReturnedFileCheck {
     QString refusal; // why the file may not replace a user file; "" when it may
     std::optional<workbooks::UserFileStamp> stamp;
+    QDateTime savedAt{}; // when its program saved it (UTC); invalid when it does not say
 };
 
 // name: the attachment's name.

@@ -42,14 +42,18 @@ AnswerOrder OrderAgainstHeld(const TakenVersion& answer, const TakenVersion& hel
     if (const TakenVersion* known = base ? base->version(answer.digest) : nullptr)
         return {Verdict::NotNewer,
                 QStringLiteral("the same as a version taken before (%1)").arg(VersionTimeText(*known))};
-    if (base && !base->versions.empty() && held.digest == base->versions.front().digest)
-        return {Verdict::Newer, QStringLiteral("the file held is the one cut")};
     const TakenVersion* heldKnown = base ? base->version(held.digest) : nullptr;
+    if (heldKnown && heldKnown->asCut)
+        return {Verdict::Newer, QStringLiteral("the file held is the one cut")};
     const QDateTime heldSaved = held.savedAt.isValid() || !heldKnown ? held.savedAt : heldKnown->savedAt;
+    const QDateTime heldMailed = held.mailedAt.isValid() || !heldKnown ? held.mailedAt : heldKnown->mailedAt;
+    // Every spreadsheet program stamps the time it saves a workbook; the program's own cut does not.
+    // A file held without that time, that no mail brought, is one as cut: older than any answer.
+    if (!heldSaved.isValid() && !heldMailed.isValid())
+        return {Verdict::Newer, QStringLiteral("the file held was never saved by a spreadsheet program")};
     if (AnswerOrder saved = byTime(answer.savedAt, heldSaved, cutId, QStringLiteral("saved"));
         saved.verdict != Verdict::Unknown)
         return saved;
-    const QDateTime heldMailed = held.mailedAt.isValid() || !heldKnown ? held.mailedAt : heldKnown->mailedAt;
     return byTime(answer.mailedAt, heldMailed, cutId, QStringLiteral("mailed"));
 }
 

@@ -123,7 +123,7 @@ void saveUserFile(Application& app, const Workbook& master, const Worksheet& she
         // The file as cut is the first version of the cut: an answer is told from it.
         UpdateUserFileBases(path, [&](UserFileBases& kept) {
             if (UserFileBase* base = kept.find(stamp.cutId))
-                base->noteVersion({FileDigest(path), {}, {}});
+                base->noteVersion({FileDigest(path), {}, {}, true});
         });
     };
     if (!copyValues) {

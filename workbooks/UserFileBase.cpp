@@ -101,6 +101,7 @@ void writeBase(Writer& out, const UserFileBase& base) {
         out.bytes(version.digest);
         out.time(version.savedAt);
         out.time(version.mailedAt);
+        out.number(version.asCut ? 1 : 0, 1);
     }
     out.number(quint32(base.cells.rows()), 4);
     out.number(quint32(base.cells.columns()), 4);
@@ -128,6 +129,7 @@ std::optional<UserFileBase> readBase(Reader& in) {
         version.digest = in.bytes();
         version.savedAt = in.time();
         version.mailedAt = in.time();
+        version.asCut = in.number(1) != 0;
     }
     const auto rows = qint32(in.number(4));
     const auto columns = qint32(in.number(4));
@@ -205,12 +207,19 @@ void UserFileBase::noteVersion(TakenVersion taken) {
             taken.savedAt = known->savedAt;
         if (!taken.mailedAt.isValid())
             taken.mailedAt = known->mailedAt;
+        taken.asCut = taken.asCut || known->asCut;
         versions.erase(known);
     }
     versions.push_back(std::move(taken));
     // The cut's own version stays: it tells the file as cut from every answer.
     if (versions.size() > kVersionsKept)
-        versions.erase(versions.begin() + 1);
+        versions.erase(std::find_if(versions.begin(), versions.end(),
+                                    [](const TakenVersion& version) { return !version.asCut; }));
+}
+
+bool UserFileBases::knowsAnyCut() const {
+    return std::any_of(bases_.begin(), bases_.end(),
+                       [](const UserFileBase& base) { return !base.cutId.isEmpty(); });
 }
 
 const UserFileBase* UserFileBases::find(const QString& cutId) const {

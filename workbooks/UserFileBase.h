@@ -36,6 +36,7 @@ struct TakenVersion {
     QByteArray digest;  // SHA-256 of the file's bytes
     QDateTime savedAt;  // when its writer saved it (UTC); invalid when it carries no such time
     QDateTime mailedAt; // the Date of the mail that brought it; invalid when it came otherwise
+    bool asCut = false; // the file the cut wrote
 };
 
 // The digest of a file's bytes, as TakenVersion keeps it; empty when the file cannot be read.
@@ -83,6 +84,8 @@ public:
     // Makes base the newest, replacing the one of its cut; the oldest beyond kCutsKept go.
     void put(UserFileBase base);
     bool empty() const { return bases_.empty(); }
+    // Whether a cut of the file is known here (a base kept for a file of no cut is none).
+    bool knowsAnyCut() const;
 
     // Writes the bases beside the user file, atomically and readable by the owner only. Throws
     // platform::sys::FileError.

@@ -44,7 +44,7 @@ ReturnedIdentity IdentifyReturnedFile(const std::optional<UserFileStamp>& found,
         // A stamp of names alone was written before cuts were: its names decide, as they did.
         if (found && !namesMatch(*found, row))
             return {Kind::Foreign, {}, StampMismatch(fileName, *found, row)};
-        if (!recorded && lineage.empty())
+        if (!recorded && !lineage.knowsAnyCut())
             return {Kind::Unrecorded, row.cutId, {}};
         return {found ? Kind::ThisCut : Kind::Unstamped, row.cutId, {}};
     }

@@ -149,8 +149,7 @@ std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QStri
             IdentifyReturnedFile(ReadUserFileStamp(*book),
                                  StampOfRow(cnn, context(), masterFile, worksheet, path), lineage, userFile);
         if (identity.kind == ReturnedIdentity::Kind::Foreign) {
-            refuseUserFile(path, std::nullopt, identity.refusal + kForeignFileAdvice,
-                           userFile, masterFile);
+            refuseUserFile(path, std::nullopt, identity.refusal + kForeignFileAdvice, userFile, masterFile);
             return std::nullopt;
         }
         const bool ofThisPath = identity.kind != ReturnedIdentity::Kind::Unstamped &&
@@ -426,8 +425,8 @@ bool refuseMovedLines(const CellTexts& master, const UserTable& user, const Cell
                       const Worksheet& sheet, const QString& path, const QString& userFile,
                       const QString& masterFile) {
     if (const std::optional<MovedLines> moved = FindMovedLines(base ? *base : master, user.texts)) {
-        refuseUserFile(path, std::nullopt,
-                       kMovedLinesText.arg(MovedLinesText(*moved), userFile), userFile, masterFile);
+        refuseUserFile(path, std::nullopt, kMovedLinesText.arg(MovedLinesText(*moved), userFile), userFile,
+                       masterFile);
         return false;
     }
     if (!base)

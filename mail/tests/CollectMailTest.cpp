@@ -562,11 +562,11 @@ TEST_F(CollectMail, CraftedMessagesReplaceNothingAndStayOnTheServer) {
         {"newer answer delivered first", QStringLiteral("Dated.xlsx"), other, false,
          crafted("newer answer delivered first", multipart({filePart("Dated.xlsx", other)}),
                  dated("Wed, 05 Mar 2025 16:00:00 +0000"))},
-        {"older answer delivered last", QStringLiteral("Dated.xlsx"), other, true,
+        {"older answer delivered last", QStringLiteral("Dated.xlsx"), other, false,
          crafted("older answer delivered last", multipart({filePart("Dated.xlsx", book)}),
                  dated("Wed, 05 Mar 2025 09:00:00 +0000")),
          QStringLiteral("Ann"), true},
-        {"older answer delivered first", QStringLiteral("Redated.xlsx"), other, true,
+        {"older answer delivered first", QStringLiteral("Redated.xlsx"), other, false,
          crafted("older answer delivered first", multipart({filePart("Redated.xlsx", book)}),
                  dated("Wed, 05 Mar 2025 09:00:00 +0000"))},
         {"newer answer delivered last", QStringLiteral("Redated.xlsx"), other, false,
@@ -597,22 +597,23 @@ TEST_F(CollectMail, CraftedMessagesReplaceNothingAndStayOnTheServer) {
         ui().messageTexts().filter(QStringLiteral("These messages were left on the mail server:"));
     ASSERT_EQ(1, reports.size());
     const QString report = reports.first();
-    for (const char* reason :
-         {"Text.xlsx is no workbook that opens", "Empty.xlsx is empty",
-          "2 attachments name the user file Twice.xlsx", "the From field does not hold exactly one address",
-          "the message has more than one From field", "the receiving mail server recorded dmarc=fail",
-          "holds control characters", "a forwarded message, which was not saved",
-          "without a file name, which was not saved", "without parts, which was not saved",
-          "nested more than",
-          "\xC5\xBF"
-          "am@example.org: Sams.xlsx was not sent from the address of the user it is assigned to",
-          "the message carries the file Uu.xlsx uuencoded into its text, which was not saved",
-          "Foreign.xlsx was cut from the sheet 'Foreign.xlsx' of Plan.xlsx in the budget 'Other' (cut c1), "
-          "not "
-          "from the sheet 'Foreign.xlsx' of Plan.xlsx in the budget 'Sales'",
-          "Dated.xlsx is an older answer (", "Redated.xlsx is an older answer ("})
+    for (
+        const char* reason :
+        {"Text.xlsx is no workbook that opens", "Empty.xlsx is empty",
+         "2 attachments name the user file Twice.xlsx", "the From field does not hold exactly one address",
+         "the message has more than one From field", "the receiving mail server recorded dmarc=fail",
+         "holds control characters", "a forwarded message, which was not saved",
+         "without a file name, which was not saved", "without parts, which was not saved", "nested more than",
+         "\xC5\xBF"
+         "am@example.org: Sams.xlsx was not sent from the address of the user it is assigned to",
+         "the message carries the file Uu.xlsx uuencoded into its text, which was not saved",
+         "Foreign.xlsx was cut from the sheet 'Foreign.xlsx' of Plan.xlsx in the budget 'Other' (cut c1), "
+         "not "
+         "from the sheet 'Foreign.xlsx' of Plan.xlsx in the budget 'Sales'",
+         "These messages were deleted from the mail server, their answers older than or the same as the user "
+         "files held:\nann@example.org: Dated.xlsx is not newer than the user file held: it is saved at "})
         EXPECT_TRUE(report.contains(QString::fromUtf8(reason))) << reason << "\n" << report.toStdString();
-    EXPECT_EQ(2, report.count(QStringLiteral("than another that replaced the user file")));
+    EXPECT_FALSE(report.contains(QStringLiteral("Redated.xlsx"))) << "both answers were taken in turn";
     EXPECT_FALSE(report.contains(QStringLiteral("image001.png"))) << report.toStdString();
     EXPECT_TRUE(ui().asked().back().plainText);
     // The refused stamp has its errors row.
@@ -640,9 +641,11 @@ TEST_F(CollectMail, AMessageKeptOnTheServerReplacesItsUserFileOnce) {
     collect();
     EXPECT_EQ(first, readFile(summaryPath()));
     EXPECT_EQ(1, server_.mailbox().size());
-    EXPECT_EQ(ui().messageTexts().filter(QStringLiteral("These messages")),
-              QStringList{QStringLiteral("These messages were left on the mail server:\nann@example.org: "
-                                         "Other.xlsx is no user file of the budget Sales")});
+    EXPECT_EQ(
+        ui().messageTexts().filter(QStringLiteral("These messages")),
+        QStringList{QStringLiteral("These messages were left on the mail server:\nann@example.org: "
+                                   "Other.xlsx is no user file of the budget Sales: if it answers one, ask "
+                                   "the user to send it under that user file's own name")});
 
     ASSERT_TRUE(server_.deliver(crafted(
         "correction", multipart({textPart(), filePart("Summary.xlsx", correction)}), on("11:00:00"))));

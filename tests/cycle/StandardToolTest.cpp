@@ -79,6 +79,7 @@ TEST_F(StandardTool, ChecksReadsAndWritesTheDatabaseAfterACycle) {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     while (QDateTime::currentSecsSinceEpoch() == now)
         QThread::msleep(20);
+    ui().answerMessages({platform::ui::Answer::Yes}); // Download now?
     collect();
     update(workbooks::kAcceptChanges, {});
     ASSERT_TRUE(pop3_->mailbox().isEmpty()) << ui().messageTexts().join(u'|').toStdString();
