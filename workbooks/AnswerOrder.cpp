@@ -32,7 +32,7 @@ QString VersionTimeText(const TakenVersion& version) {
         return QStringLiteral("saved at ") + AnswerTimeText(version.savedAt);
     if (version.mailedAt.isValid())
         return QStringLiteral("mailed at ") + AnswerTimeText(version.mailedAt);
-    return QStringLiteral("as cut");
+    return version.asCut ? QStringLiteral("as cut") : QStringLiteral("no save time or mail date");
 }
 
 AnswerOrder OrderAgainstHeld(const TakenVersion& answer, const TakenVersion& held, const UserFileBase* base,
@@ -48,8 +48,9 @@ AnswerOrder OrderAgainstHeld(const TakenVersion& answer, const TakenVersion& hel
     const QDateTime heldSaved = held.savedAt.isValid() || !heldKnown ? held.savedAt : heldKnown->savedAt;
     const QDateTime heldMailed = held.mailedAt.isValid() || !heldKnown ? held.mailedAt : heldKnown->mailedAt;
     // Every spreadsheet program stamps the time it saves a workbook; the program's own cut does not.
-    // A file held without that time, that no mail brought, is one as cut: older than any answer.
-    if (!heldSaved.isValid() && !heldMailed.isValid())
+    // A file held without that time that was never taken as an answer is one as cut: older than
+    // any answer.
+    if (!heldKnown && !heldSaved.isValid() && !heldMailed.isValid())
         return {Verdict::Newer, QStringLiteral("the file held was never saved by a spreadsheet program")};
     if (AnswerOrder saved = byTime(answer.savedAt, heldSaved, cutId, QStringLiteral("saved"));
         saved.verdict != Verdict::Unknown)

@@ -105,6 +105,7 @@ TEST_F(PerFileQueries, EveryLookupMadeForEachUserFileSearchesThroughAnIndex) {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     while (QDateTime::currentSecsSinceEpoch() == now)
         QThread::msleep(20);
+    ui().answerMessages({platform::ui::Answer::Yes}); // Download now?
     observing([&] {
         collect();
         update(workbooks::kAcceptChanges, {});

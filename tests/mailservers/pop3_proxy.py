@@ -8,6 +8,7 @@ usage: /usr/bin/python3 pop3_proxy.py PORT OUTDIR UPSTREAMPORT MODE
   MODE   pass               pass everything
          drop-after-dele    close both sides as soon as the server's answer to a DELE went to the client
          slow:MS            pass everything, each RETR MS milliseconds late: a slow link
+         no-uidl            answer every UIDL itself with -ERR, as a server that keeps no unique ids
 Stops on SIGTERM.
 """
 import asyncio
@@ -37,6 +38,10 @@ async def serve(client_in, client_out):
             log.write(f"{number} {line.decode('latin-1').strip()}\n")
             if delay and last_command == b"RETR":
                 await asyncio.sleep(delay)
+            if mode == "no-uidl" and last_command == b"UIDL":
+                client_out.write(b"-ERR no unique ids here\r\n")
+                await client_out.drain()
+                continue
             server_out.write(line)
             await server_out.drain()
 

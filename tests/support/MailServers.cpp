@@ -299,10 +299,10 @@ bool Pop3Server::deliver(const QByteArray& message) {
 
 Pop3Proxy::Pop3Proxy(int upstreamPort, Mode mode, int retrieveDelayMs)
     : folder_(freshDir(QStringLiteral("pop3proxy"))) {
-    const QString modeArgument = mode == Mode::Pass ? QStringLiteral("pass")
-                                 : mode == Mode::DropAfterDele
-                                     ? QStringLiteral("drop-after-dele")
-                                     : QStringLiteral("slow:%1").arg(retrieveDelayMs);
+    const QString modeArgument = mode == Mode::Pass            ? QStringLiteral("pass")
+                                 : mode == Mode::DropAfterDele ? QStringLiteral("drop-after-dele")
+                                 : mode == Mode::NoUidl        ? QStringLiteral("no-uidl")
+                                                        : QStringLiteral("slow:%1").arg(retrieveDelayMs);
     port_ = startWithPortFile(process_,
                               {scriptPath(QStringLiteral("pop3_proxy.py")), QStringLiteral("0"), folder_,
                                QString::number(upstreamPort), modeArgument},

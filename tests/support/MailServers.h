@@ -111,11 +111,12 @@ private:
 };
 
 // A proxy in front of a POP3 server that notes every client command and can drop the
-// connection (both sides) once the server's answer to a DELE has reached the client, or pass
-// each message fetched (RETR) late, as a slow link does.
+// connection (both sides) once the server's answer to a DELE has reached the client, pass each
+// message fetched (RETR) late, as a slow link does, or refuse UIDL, as a server that keeps no
+// unique identifiers does.
 class Pop3Proxy {
 public:
-    enum class Mode { Pass, DropAfterDele, Slow };
+    enum class Mode { Pass, DropAfterDele, Slow, NoUidl };
 
     // retrieveDelayMs: how late each RETR goes on (Mode::Slow).
     Pop3Proxy(int upstreamPort, Mode mode, int retrieveDelayMs = 0);
