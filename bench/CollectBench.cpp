@@ -1,20 +1,30 @@
-// The memory of collecting 10 returned user files of about 30 MB of mail each from the robot's
-// POP3 mailbox (dovecot on 127.0.0.1): the messages are fetched, processed and marked one at a
-// time, so the peak stays near what one message needs, whatever their number.
-//   collect_bench FOLDER     (FOLDER holds big.xlsx, made by make_big_reply.py)
-// prints "messages=10 message_mb=<size of one mail> peak_mb=<peak resident memory above the start
+// The cost of collecting returned user files from the robot's POP3 mailbox (dovecot on
+// 127.0.0.1): the messages are fetched, processed and marked one at a time, so the peak stays near
+// what one message needs and the time grows with the messages, whatever their number.
+//   collect_bench FOLDER big        10 replies of about 30 MB of mail each (FOLDER holds big.xlsx,
+//                                   made by make_big_reply.py)
+//   collect_bench FOLDER small N    N small replies to N/2 user files cut as the program cuts them:
+//                                   each answer, then the same answer delivered again (which is
+//                                   not newer than the file it replaced, so its mail is deleted)
+// prints "messages=<n> message_mb=<size of one mail> peak_mb=<peak resident memory above the start
 // of the collection> seconds=<t>"; LUMIVANE_SOURCE_DIR must lead to the sources.
 #include "bench/BenchBudget.h"
 #include "mail/CollectMail.h"
 #include "platform/mail/MimeMessage.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
 #include "platform/sys/LocalTimeZone.h"
 #include "support/MailServers.h"
+#include "workbooks/UserFileBase.h"
+#include "workbooks/UserFileStamp.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <malloc.h>
 #include <string>
 
@@ -22,7 +32,7 @@ namespace {
 
 using namespace bench;
 
-constexpr int kMessages = 10;
+constexpr int kBigMessages = 10;
 
 // A field of /proc/self/status in MB ("VmRSS", "VmHWM").
 double statusMegabytes(const std::string& field) {
@@ -37,7 +47,18 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-void configure(const testsupport::Pop3Server& pop3, const QString& folder) {
+QString userFileName(int i) {
+    return QStringLiteral("File%1.xlsx").arg(i);
+}
+
+QString senderOf(int i) {
+    return QStringLiteral("user%1@example.org").arg(i);
+}
+
+// The robot's mailbox and `files` user files of their own users, each held at
+// FOLDER/files/<name> as `write` leaves it.
+void configure(const testsupport::Pop3Server& pop3, const QString& folder, int files,
+               const std::function<void(platform::db::Connection&, const QString& path)>& write) {
     platform::db::Connection cnn;
     cnn.open(core::gCnn->LumiCnn());
     for (const char* table : {"Admin", "UsersData", "Worksheets", "UserFileTablesData"})
@@ -47,40 +68,45 @@ void configure(const testsupport::Pop3Server& pop3, const QString& folder) {
                        "RecType, Default_Robot) VALUES ('Robot', 'robot@example.org', ?, ?, 'Robot', 1)"),
         {pop3.address(), testsupport::Pop3Server::kUser});
     QDir().mkpath(folder + QStringLiteral("/files"));
-    for (int i = 0; i < kMessages; ++i) {
-        const QString file = QStringLiteral("Big%1.xlsx").arg(i);
+    for (int i = 0; i < files; ++i) {
+        const QString file = userFileName(i);
         const QString user = QStringLiteral("User%1").arg(i);
-        QFile original(folder + QStringLiteral("/files/") + file);
-        original.open(QIODevice::WriteOnly);
-        original.write("original");
-        original.close();
+        const QString path = folder + QStringLiteral("/files/") + file;
         cnn.execute(QStringLiteral("INSERT INTO UsersData (Users, Email_Address) VALUES (?, ?)"),
-                    {user, user.toLower() + QStringLiteral("@example.org")});
+                    {user, senderOf(i)});
         cnn.execute(
             QStringLiteral("INSERT INTO Worksheets (Worksheet_Name, Select_By_User, User_Filename, UFNPath, "
                            "Master_File, Budget_Name) VALUES (?, 1, ?, ?, 'M.xlsx', 'Bench')"),
-            {file, file, original.fileName()});
+            {file, file, path});
         cnn.execute(QStringLiteral("INSERT INTO UserFileTablesData (User_Filename, Users, Select_By_User, "
                                    "Master_File, Budget_Name) VALUES (?, ?, 1, 'M.xlsx', 'Bench')"),
                     {file, user});
+        write(cnn, path);
     }
 }
 
-// Ten replies, each carrying the big workbook under the user file name of its sender.
-bool deliverAll(testsupport::Pop3Server& pop3, const QString& bigFile, qsizetype& messageSize) {
-    QFile big(bigFile);
+QByteArray reply(int i, const QByteArray& content) {
+    return platform::mail::buildMessage({senderOf(i), QStringLiteral("robot@example.org"),
+                                         QStringLiteral("RE: Budget"), QStringLiteral("Done."),
+                                         userFileName(i), content})
+        .value_or(QByteArray());
+}
+
+// Ten user files, each answered by the big workbook.
+bool deliverBig(testsupport::Pop3Server& pop3, const QString& folder, qsizetype& messageSize) {
+    configure(pop3, folder, kBigMessages, [](platform::db::Connection&, const QString& path) {
+        QFile original(path);
+        original.open(QIODevice::WriteOnly);
+        original.write("original");
+    });
+    QFile big(folder + QStringLiteral("/big.xlsx"));
     if (!big.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "big.xlsx is missing\n");
         return false;
     }
     const QByteArray content = big.readAll();
-    for (int i = 0; i < kMessages; ++i) {
-        const QByteArray message =
-            platform::mail::buildMessage({QStringLiteral("user%1@example.org").arg(i),
-                                          QStringLiteral("robot@example.org"), QStringLiteral("RE: Budget"),
-                                          QStringLiteral("Done."), QStringLiteral("Big%1.xlsx").arg(i),
-                                          content})
-                .value_or(QByteArray());
+    for (int i = 0; i < kBigMessages; ++i) {
+        const QByteArray message = reply(i, content);
         messageSize = message.size();
         if (!pop3.deliver(message))
             return false;
@@ -88,14 +114,59 @@ bool deliverAll(testsupport::Pop3Server& pop3, const QString& bigFile, qsizetype
     return true;
 }
 
+// The user file as the cut writes it -- stamped, its base and its version as cut kept beside it,
+// its cut recorded -- and its user's answer (the cut file with B2 typed).
+QByteArray cutAndAnswer(platform::db::Connection& cnn, const QString& path, int answer) {
+    std::unique_ptr<platform::sheet::Workbook> book =
+        platform::sheet::Workbook::create(QStringLiteral("Sheet"));
+    book->sheet(0).setEntry({1, 1}, QStringLiteral("Item"));
+    book->sheet(0).setEntry({2, 1}, QStringLiteral("North"));
+    book->sheet(0).setEntry({2, 2}, QStringLiteral("100"));
+    const QString file = QFileInfo(path).fileName();
+    const QString cutId = workbooks::NewCutId();
+    workbooks::WriteUserFileStamp(*book, {QStringLiteral("Bench"), QStringLiteral("M.xlsx"), file, cutId});
+    workbooks::KeepUserFileBase(path, {cutId, false, workbooks::CellTexts(2, 2)});
+    book->saveCopyAs(path);
+    workbooks::UpdateUserFileBases(path, [&](workbooks::UserFileBases& kept) {
+        kept.find(cutId)->noteVersion({workbooks::FileDigest(path), {}, {}, true});
+    });
+    workbooks::RecordUserFileCut(cnn, path, cutId);
+    book->sheet(0).setEntry({2, 2}, QString::number(answer));
+    const QString answered = path + QStringLiteral(".answer");
+    book->saveCopyAs(answered);
+    QFile written(answered);
+    written.open(QIODevice::ReadOnly);
+    const QByteArray content = written.readAll();
+    written.remove();
+    return content;
+}
+
+// Each of messages/2 user files answered, then the same answer delivered again.
+bool deliverSmall(testsupport::Pop3Server& pop3, const QString& folder, int messages,
+                  qsizetype& messageSize) {
+    QList<QByteArray> answers;
+    configure(pop3, folder, messages / 2, [&](platform::db::Connection& cnn, const QString& path) {
+        answers << reply(int(answers.size()), cutAndAnswer(cnn, path, 200 + int(answers.size())));
+    });
+    for (int round = 0; round < 2; ++round)
+        for (const QByteArray& message : answers) {
+            messageSize = message.size();
+            if (!pop3.deliver(message))
+                return false;
+        }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     platform::sys::KeepLocalTimeZone(); // as the programs do
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: collect_bench FOLDER\n");
+    const bool small = argc == 4 && std::string(argv[2]) == "small";
+    if (!(argc == 3 && std::string(argv[2]) == "big") && !(small && std::atoi(argv[3]) >= 2)) {
+        std::fprintf(stderr, "usage: collect_bench FOLDER big | collect_bench FOLDER small MESSAGES\n");
         return 2;
     }
+    const int messages = small ? std::atoi(argv[3]) / 2 * 2 : kBigMessages;
     const QString folder = prepareRun(argv[1]);
     qputenv("XDG_CONFIG_HOME", (folder + QStringLiteral("/config")).toLocal8Bit());
     QApplication app(argc, argv);
@@ -105,17 +176,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A failure ends the run through here, so that the server stops with its object.
+    qsizetype messageSize = 0;
     try {
         makeBudget(folder);
-        configure(pop3, folder);
+        platform::ui::installUi(std::make_unique<ScriptUi>());
+        if (!(small ? deliverSmall(pop3, folder, messages, messageSize)
+                    : deliverBig(pop3, folder, messageSize)))
+            return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "the run could not be set up: %s\n", error.what());
         return 1;
     }
-    platform::ui::installUi(std::make_unique<ScriptUi>());
-    qsizetype messageSize = 0;
-    if (!deliverAll(pop3, folder + QStringLiteral("/big.xlsx"), messageSize))
-        return 1;
     // What the delivery used is given back before the collection is measured.
     malloc_trim(0);
 
@@ -132,7 +203,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%lld messages were left on the server\n", qint64(pop3.mailbox().size()));
         return 1;
     }
-    std::printf("messages=%d message_mb=%.1f peak_mb=%.1f seconds=%.2f\n", kMessages,
+    std::printf("messages=%d message_mb=%.3f peak_mb=%.1f seconds=%.2f\n", messages,
                 double(messageSize) / (1024 * 1024), peak - start, seconds);
     return 0;
 }

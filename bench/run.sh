@@ -27,8 +27,11 @@
 # commits of the step for 100 users (one for each mail, file or message a step records as done):
 #   cycle step <name>: <s> s, <s2> s, <s3> s for 100, 1,000, 10,000 users: <r> times from 100 to
 #   1,000 users, <r2> times from 1,000 to 10,000 (linear|not linear); <c> commits for 100 users
-# and last the collection's memory:
+# and last the collection's cost: its memory for large replies and its time for many small ones
+# (the goals: at most twice one message; at most 60 s and 64 MB for 5,000):
 #   collect: peak <p> MB for 10 messages of <s> MB (<r> times one message)
+#   collect: <t> s and peak <p> MB for 5,000 small messages (<n> user files answered, each answer
+#   delivered twice)
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh <builddir>}
@@ -150,12 +153,17 @@ for name in configure cut send users collect update; do
                       name, a, b, c, r, r2, r <= 11 && r2 <= 11 ? "linear" : "not linear", k }'
 done
 
-# ---- collecting 10 returned files of about 30 MB of mail each: the peak memory ----------------
+# ---- collecting: 10 returned files of about 30 MB of mail each, then 5,000 small replies ------
 cmake --build "$build" --target collect_bench >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
 mkdir -p "$work/collect"
 "$python" "$here/make_big_reply.py" "$work/collect/big.xlsx"
-collected=$(LUMIVANE_SOURCE_DIR="$(dirname "$here")" "$build/bench/collect_bench" "$work/collect" 2>"$work/collect.log") \
+collected=$(LUMIVANE_SOURCE_DIR="$(dirname "$here")" "$build/bench/collect_bench" "$work/collect" big 2>"$work/collect.log") \
   || { cat "$work/collect.log" >&2; exit 1; }
 echo "collection:     $collected"
 awk -v p="$(field peak_mb "$collected")" -v s="$(field message_mb "$collected")" \
     'BEGIN { printf "collect: peak %.0f MB for 10 messages of %.0f MB (%.1f times one message)\n", p, s, p / s }'
+many=$(LUMIVANE_SOURCE_DIR="$(dirname "$here")" "$build/bench/collect_bench" "$work/collect-small" small 5000 2>"$work/collect-small.log") \
+  || { cat "$work/collect-small.log" >&2; exit 1; }
+echo "collection:     $many"
+awk -v t="$(field seconds "$many")" -v p="$(field peak_mb "$many")" -v n="$(field messages "$many")" \
+    'BEGIN { printf "collect: %.1f s and peak %.0f MB for %d small messages (%d user files answered, each answer delivered twice)\n", t, p, n, n / 2 }'

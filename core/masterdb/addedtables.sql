@@ -19,6 +19,9 @@ CREATE TABLE IF NOT EXISTS UserFileCuts (
     Cut_ID    VARCHAR(50)   CONSTRAINT "size:Cut_ID" CHECK (length(Cut_ID) <= 50),
     Cut_Date  DATETIME
 );
+-- The user file a returned workbook answers, by the cut stamped in it (asked for each attachment
+-- of every collection).
+CREATE INDEX IF NOT EXISTS UserFileCuts_Cut ON UserFileCuts (Cut_ID);
 
 -- CollectedMessages: the files taken from messages of the robot mailbox, by the mailbox, the
 -- message's lasting identifier there (its UIDL) and the attached file's name, with the path of the

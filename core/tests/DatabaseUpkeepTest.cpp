@@ -302,6 +302,7 @@ TEST_F(DatabaseUpkeepTest, RestoreOfABackupWithoutIndexesAddsThem) {
     // The tables the program adds get their indexes with them, before their first use.
     shipped.removeOne(QStringLiteral("CollectedMessages_Message"));
     shipped.removeOne(QStringLiteral("ReportedMessages_Message"));
+    shipped.removeOne(QStringLiteral("UserFileCuts_Cut"));
     Connection db = openMaster();
     EXPECT_EQ(coretest::indexNames(db), shipped);
     Connection copy;

@@ -170,18 +170,22 @@ TEST_F(WhichAnswer, TheLaterSavedAnswerIsKeptWhateverTheDeliveryOrderAndDates) {
 
 // A version taken before never comes back: a server's second delivery of the same bytes, a
 // server without unique identifiers that hands a kept message over again with one more header
-// line, and a database restored from a backup made before the first collection (which forgot
-// the messages taken) all leave the correction in place, and their mails go.
+// line, and a database restored from a backup made before or after the first collection all
+// leave the correction in place, and their mails go.
 TEST_F(WhichAnswer, AVersionTakenBeforeIsNeverTakenAgain) {
     const QByteArray first = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
     const QByteArray correction = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
-    const QString backup = testsupport::freshDir(QStringLiteral("backup")) + QStringLiteral("/before.mdb");
-    ui().answerTexts({backup});
-    ui().acceptUnscriptedMessages();
-    core::BackupDatabase();
-    ASSERT_TRUE(QFileInfo::exists(backup));
+    const QString backups = testsupport::freshDir(QStringLiteral("backup"));
+    const auto backUp = [&](const QString& name) {
+        ui().answerTexts({backups + name});
+        ui().acceptUnscriptedMessages();
+        core::BackupDatabase();
+        ASSERT_TRUE(QFileInfo::exists(backups + name));
+    };
+    backUp(QStringLiteral("/before.mdb"));
     ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
     collect();
+    backUp(QStringLiteral("/after.mdb"));
     ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", correction}}, "Mon, 03 Mar 2025 10:05:00 +0000")));
     collect();
     ASSERT_EQ(readFile(path_), correction);
@@ -204,18 +208,20 @@ TEST_F(WhichAnswer, AVersionTakenBeforeIsNeverTakenAgain) {
     EXPECT_EQ(readFile(path_), correction);
     EXPECT_TRUE(server_.mailbox().isEmpty());
 
-    // The database as it was before the first collection.
+    // The database as it was before the first collection (which forgot every message taken), and
+    // as it was after it (which took the first answer last).
     execute("UPDATE Admin SET Pop3_Server = ? WHERE RecType = 'Robot'", {server_.address()});
-    ui().clear();
-    ui().answerTexts({backup});
-    ui().acceptUnscriptedMessages();
-    core::RestoreDatabase();
-    ASSERT_EQ(scalar("SELECT COUNT(*) FROM CollectedMessages").toInt(), 0)
-        << "the memory of the messages is gone";
-    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
-    collect();
-    EXPECT_EQ(readFile(path_), correction);
-    EXPECT_TRUE(server_.mailbox().isEmpty());
+    for (const char* backup : {"/before.mdb", "/after.mdb"}) {
+        SCOPED_TRACE(backup);
+        ui().clear();
+        ui().answerTexts({backups + QLatin1String(backup)});
+        ui().acceptUnscriptedMessages();
+        core::RestoreDatabase();
+        ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+        collect();
+        EXPECT_EQ(readFile(path_), correction);
+        EXPECT_TRUE(server_.mailbox().isEmpty());
+    }
 }
 
 // Two answers no time can order -- their programs left no save time, their mails no date -- are

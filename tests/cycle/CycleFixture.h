@@ -36,11 +36,13 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace cycletest {
 
@@ -361,6 +363,23 @@ protected:
             rows << cells.join(u'|');
         }
         return rows;
+    }
+
+    // Starts one of the cycle's helper programs; when killAfterMs is set, sends it SIGKILL that
+    // long after its start. Answers true when the kill ended it (it had not finished by itself).
+    static bool runHelper(const QString& program, std::optional<int> killAfterMs, int finishMs,
+                          QString* output = nullptr) {
+        QProcess run;
+        run.start(program, {});
+        EXPECT_TRUE(run.waitForStarted());
+        if (killAfterMs && !run.waitForFinished(*killAfterMs))
+            run.kill();
+        if (run.state() != QProcess::NotRunning) {
+            EXPECT_TRUE(run.waitForFinished(finishMs));
+        }
+        if (output)
+            *output = QString::fromLocal8Bit(run.readAllStandardOutput() + run.readAllStandardError());
+        return run.exitStatus() == QProcess::CrashExit;
     }
 
     // ---- step 6: readings ------------------------------------------------------------------------

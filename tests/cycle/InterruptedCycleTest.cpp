@@ -89,20 +89,9 @@ protected:
         QFile::setPermissions(masterPath(), QFile::ReadOwner | QFile::WriteOwner);
     }
 
-    // Starts the update run; when killAfterMs is set, sends it SIGKILL that long after its
-    // start. Answers true when the kill ended the run (it had not finished by itself).
+    // The update run, killed killAfterMs after its start when set; true when the kill ended it.
     static bool runUpdate(std::optional<int> killAfterMs, QString* output = nullptr) {
-        QProcess run;
-        run.start(QStringLiteral(CYCLE_UPDATE_RUN), {});
-        EXPECT_TRUE(run.waitForStarted());
-        if (killAfterMs && !run.waitForFinished(*killAfterMs))
-            run.kill();
-        if (run.state() != QProcess::NotRunning) {
-            EXPECT_TRUE(run.waitForFinished(300000));
-        }
-        if (output)
-            *output = QString::fromLocal8Bit(run.readAllStandardOutput() + run.readAllStandardError());
-        return run.exitStatus() == QProcess::CrashExit;
+        return runHelper(QStringLiteral(CYCLE_UPDATE_RUN), killAfterMs, 300000, output);
     }
 
     // Every master's sheets as this program reads them.

@@ -5,7 +5,6 @@
 #include "CycleFixture.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -21,17 +20,9 @@ protected:
         buildBudget();
     }
 
-    // Answers true when the kill ended the cut before it finished.
+    // The re-cut, killed killAfterMs after its start when set; true when the kill ended it.
     static bool recut(std::optional<int> killAfterMs) {
-        QProcess run;
-        run.start(QStringLiteral(CYCLE_RECUT), {});
-        EXPECT_TRUE(run.waitForStarted());
-        if (killAfterMs && !run.waitForFinished(*killAfterMs))
-            run.kill();
-        if (run.state() != QProcess::NotRunning) {
-            EXPECT_TRUE(run.waitForFinished(120000));
-        }
-        return run.exitStatus() == QProcess::CrashExit;
+        return runHelper(QStringLiteral(CYCLE_RECUT), killAfterMs, 120000);
     }
 
     QString userFilePath(const char* sheet) const {
