@@ -68,14 +68,28 @@ GMimeObject* attachmentPart(const QString& name, const QByteArray& data) {
     return GMIME_OBJECT(part);
 }
 
+// The part's content, its transfer encoding undone. Decoded piece by piece straight into the
+// result, which is sized from the encoded length first: a large attachment is held once, not
+// once in a growing buffer and again in its copy.
 QByteArray decodedContent(GMimePart* part) {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
-    if (!content)
+    GMimeStream* encoded = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+    if (!encoded)
         return {};
-    GPtr<GMimeStream> out(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(content, out.get());
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
-    return QByteArray(reinterpret_cast<const char*>(bytes->data), static_cast<qsizetype>(bytes->len));
+    g_mime_stream_reset(encoded);
+    GPtr<GMimeStream> decoded(g_mime_stream_filter_new(encoded));
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    if (encoding != GMIME_CONTENT_ENCODING_DEFAULT) {
+        GPtr<GMimeFilter> decoder(g_mime_filter_basic_new(encoding, FALSE));
+        g_mime_stream_filter_add(GMIME_STREAM_FILTER(decoded.get()), decoder.get());
+    }
+    QByteArray bytes;
+    if (const gint64 length = g_mime_stream_length(encoded); length > 0)
+        bytes.reserve(encoding == GMIME_CONTENT_ENCODING_BASE64 ? length / 4 * 3 + 3 : length);
+    char chunk[64 * 1024];
+    for (ssize_t read; (read = g_mime_stream_read(decoded.get(), chunk, sizeof chunk)) > 0;)
+        bytes.append(chunk, read);
+    return bytes;
 }
 
 // ---- the raw header ------------------------------------------------------------------------
