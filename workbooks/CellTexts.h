@@ -32,9 +32,12 @@ public:
     // The cell's text for writing, made empty when the cell holds none.
     QString& at(int row, int column) { return cells_[key(row, column)].text; }
     void set(int row, int column, QString text, Kind kind) {
-        cells_[key(row, column)] = Entry{std::move(text), kind};
+        cells_.insert_or_assign(key(row, column), Entry{std::move(text), kind});
     }
     Kind kindAt(int row, int column) const;
+    // How many cells have an entry (one made empty included), and room for that many.
+    qsizetype heldCount() const { return qsizetype(cells_.size()); }
+    void reserve(qsizetype cells) { cells_.reserve(std::size_t(cells)); }
 
     // The cells that hold a text, in no particular order: visit(row, column, text, kind).
     template <typename Visit> void forEachHeld(Visit&& visit) const {

@@ -10,6 +10,7 @@ namespace workbooks {
 using platform::sheet::CellRange;
 using platform::sheet::CellRef;
 using platform::sheet::CellValue;
+using platform::sheet::Worksheet;
 
 void PutCellText(CellTexts& table, CellRef at, const CellValue& value, const QString& formula, bool values) {
     QString text = values ? value.toText() : formula;
@@ -23,9 +24,13 @@ void PutCellText(CellTexts& table, CellRef at, const CellValue& value, const QSt
 CellTexts SheetTexts(const platform::sheet::Worksheet& sheet, bool values) {
     const CellRange block({1, 1}, sheet.lastCell());
     CellTexts table(block.rows(), block.columns());
-    sheet.forEachHeldCell(block, [&](CellRef at, const CellValue& value, const QString& formula) {
-        PutCellText(table, at, value, formula, values);
-    });
+    // Formulas need no calculation: a formula's text starts with "=", whatever its value.
+    sheet.forEachHeldCell(
+        block,
+        [&](CellRef at, const CellValue& value, const QString& formula) {
+            PutCellText(table, at, value, formula, values);
+        },
+        values ? Worksheet::HeldValues::Calculated : Worksheet::HeldValues::AsStored);
     return table;
 }
 

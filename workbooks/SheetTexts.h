@@ -18,7 +18,9 @@ namespace workbooks {
 void PutCellText(CellTexts& table, platform::sheet::CellRef at, const platform::sheet::CellValue& value,
                  const QString& formula, bool values);
 
-// The sheet's block from A1 to its last used cell; reading costs what the sheet holds.
+// The sheet's block from A1 to its last used cell; reading costs what the sheet holds. A table of
+// formulas calculates nothing: the kind behind a formula's text is that of its value as last
+// calculated (only the kinds of constants, the labels, are looked at).
 CellTexts SheetTexts(const platform::sheet::Worksheet& sheet, bool values);
 
 } // namespace workbooks

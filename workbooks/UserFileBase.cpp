@@ -3,14 +3,15 @@
 // cost more than the rest of a merge's bookkeeping, and a base is a few bytes a cell.
 #include "workbooks/UserFileBase.h"
 
+#include "platform/sys/Digest.h"
 #include "platform/sys/FileFacts.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace workbooks {
@@ -29,22 +30,32 @@ constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
 // in UTF-8), times as milliseconds since 1970 (UTC).
 class Writer {
 public:
+    explicit Writer(qsizetype expected) { out_.reserve(std::size_t(expected)); }
     void number(quint64 value, int bytes) {
         for (int i = 0; i < bytes; ++i)
-            out_.append(char((value >> (8 * i)) & 0xFF));
+            out_.push_back(char((value >> (8 * i)) & 0xFF));
     }
     void bytes(const QByteArray& value) {
         number(quint32(value.size()), 4);
-        out_.append(value);
+        out_.append(value.constData(), std::size_t(value.size()));
     }
-    void text(const QString& value) { bytes(value.toUtf8()); }
+    // A text of ASCII only, most cell texts, is its own UTF-8.
+    void text(const QString& value) {
+        if (!std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            bytes(value.toUtf8());
+            return;
+        }
+        number(quint32(value.size()), 4);
+        for (const QChar c : value)
+            out_.push_back(char(c.unicode()));
+    }
     void time(const QDateTime& value) {
         number(quint64(value.isValid() ? value.toMSecsSinceEpoch() : kNoTime), 8);
     }
-    const QByteArray& result() const { return out_; }
+    QByteArray result() const { return QByteArray(out_.data(), qsizetype(out_.size())); }
 
 private:
-    QByteArray out_;
+    std::string out_;
 };
 
 // Reads what Writer wrote; any read past the end leaves it failed, and every value read then is 0.
@@ -55,6 +66,7 @@ public:
         , size_(in.size()) {}
     bool failed() const { return failed_; }
     bool atEnd() const { return pos_ == size_; }
+    qsizetype left() const { return size_ - pos_; }
     quint64 number(int bytes) {
         if (!take(bytes))
             return 0;
@@ -137,6 +149,10 @@ std::optional<UserFileBase> readBase(Reader& in) {
     if (in.failed() || rows < 0 || columns < 0)
         return std::nullopt;
     base.cells = CellTexts(rows, columns);
+    // Each cell takes at least 13 bytes: a count past what is left is no base of ours.
+    if (held > quint64(in.left()) / 13)
+        return std::nullopt;
+    base.cells.reserve(qsizetype(held));
     for (quint64 i = 0; i < held; ++i) {
         const auto row = qint32(in.number(4));
         const auto column = qint32(in.number(4));
@@ -180,15 +196,11 @@ UserFileBases UserFileBases::read(const QString& userFilePath) {
 }
 
 QByteArray BytesDigest(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return platform::sys::Sha256(bytes);
 }
 
 QByteArray FileDigest(const QString& path) {
-    QFile file(path);
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file))
-        return {};
-    return digest.result();
+    return platform::sys::FileSha256(path);
 }
 
 const TakenVersion* UserFileBase::version(const QByteArray& digest) const {
@@ -249,7 +261,11 @@ void UserFileBases::put(UserFileBase base) {
 }
 
 void UserFileBases::write(const QString& userFilePath) const {
-    Writer out;
+    // Room for the usual cell (its place, kind and a short text) written without growing.
+    qsizetype expected = 16;
+    for (const UserFileBase& base : bases_)
+        expected += 64 + qsizetype(base.versions.size()) * 64 + base.cells.heldCount() * 24;
+    Writer out(expected);
     out.number(kMark, 4);
     out.number(kFormat, 4);
     out.number(bases_.size(), 4);

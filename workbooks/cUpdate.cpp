@@ -513,7 +513,7 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
     try {
         SetConnection();
         Worksheet& sheet = master.sheet(worksheet);
-        const UserFileBases lineage = UserFileBases::read(userFilePath);
+        UserFileBases lineage = UserFileBases::read(userFilePath);
         std::optional<UserTable> user = readUserFile(Cnn(), userFilePath, worksheet, sheet.lastCell(),
                                                      copyValues, lineage, userFile, master.name());
         if (!user)
@@ -569,7 +569,7 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         logKeptMasterValues(decided, userFile, master.name());
         if (!edited.empty())
             reportHandEdited(edited, sheet, userFile, master.name());
-        SentBases = lineage;
+        SentBases = std::move(lineage); // base is not looked at again
         SentBases->keepSent(*cutId, copyValues, std::move(user->texts), user->version);
         if (list->empty())
             return edited.empty() ? kNoChange : kHandEditsKept;

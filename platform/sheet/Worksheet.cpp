@@ -153,10 +153,11 @@ FormulaGrid Worksheet::formulas(const CellRange& block) const {
     return grid;
 }
 
-void Worksheet::forEachHeldCell(
-    const CellRange& block,
-    const std::function<void(CellRef, const CellValue&, const QString&)>& visit) const {
-    d_->workbook->calculate();
+void Worksheet::forEachHeldCell(const CellRange& block,
+                                const std::function<void(CellRef, const CellValue&, const QString&)>& visit,
+                                HeldValues values) const {
+    if (values == HeldValues::Calculated)
+        d_->workbook->calculate();
     d_->store().forEachIn(block, [&](int row, const CellStore::Cell& cell) {
         if (cell.type != CellStore::Type::Empty || cell.formula != 0)
             visit({row, cell.col}, d_->valueOf(cell), d_->formulaOf(cell));

@@ -72,11 +72,16 @@ public:
     static constexpr qint64 kMaxBlockCells = 50'000'000;
     ValueGrid values(const CellRange& block) const;
     FormulaGrid formulas(const CellRange& block) const;
+    // Whether a walk over the held cells calculates the workbook first, so that each formula's
+    // value is up to date, or gives the cells as they are stored (a formula's value as last
+    // calculated), which costs no calculation when only formulas and constants are wanted.
+    enum class HeldValues { Calculated, AsStored };
     // The cells of a block that hold a value or a formula, row by row, each with its value and
     // its formula (as formula() gives it): a read that costs what the block holds, however far
     // it spans.
     void forEachHeldCell(const CellRange& block,
-                         const std::function<void(CellRef, const CellValue&, const QString&)>& visit) const;
+                         const std::function<void(CellRef, const CellValue&, const QString&)>& visit,
+                         HeldValues values = HeldValues::Calculated) const;
 
     Range range(const QString& address);
     Range cells(int row, int col);
