@@ -241,6 +241,12 @@ const UserFileBase* UserFileBases::find(const QString& cutId) const {
     return nullptr;
 }
 
+std::optional<int> UserFileBases::newerCuts(const QString& cutId) const {
+    const auto kept = std::find_if(bases_.begin(), bases_.end(),
+                                   [&](const UserFileBase& base) { return base.cutId == cutId; });
+    return kept == bases_.end() ? std::nullopt : std::optional<int>(int(kept - bases_.begin()));
+}
+
 UserFileBase* UserFileBases::find(const QString& cutId) {
     return const_cast<UserFileBase*>(std::as_const(*this).find(cutId));
 }

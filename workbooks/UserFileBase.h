@@ -76,6 +76,8 @@ public:
 
     // The base of the cut; null when none is kept.
     const UserFileBase* find(const QString& cutId) const;
+    // How many cuts kept here were made after the cut (0: the newest); none when it is not kept.
+    std::optional<int> newerCuts(const QString& cutId) const;
     UserFileBase* find(const QString& cutId);
     // The base of the cut, made the newest (without cells) when none is kept.
     UserFileBase& entry(const QString& cutId, bool values);

@@ -60,8 +60,12 @@ ReturnedIdentity IdentifyReturnedFile(const std::optional<UserFileStamp>& found,
     }
     if (!ofThisPath)
         return {Kind::Foreign, {}, StampMismatch(fileName, *found, row)};
-    // Cut identifiers begin with their time: of two cuts of one path the later sorts last.
-    return {cut > row.cutId ? Kind::LaterCut : Kind::EarlierCut, cut, {}};
+    // The lineage keeps the cuts of the path in the order they were made. Where it lacks the
+    // recorded one, their identifiers tell: they begin with their time (to the second, so two
+    // cuts of one second are told apart by the lineage only).
+    const std::optional<int> recordedAge = lineage.newerCuts(row.cutId);
+    const bool later = recordedAge ? *lineage.newerCuts(cut) < *recordedAge : cut > row.cutId;
+    return {later ? Kind::LaterCut : Kind::EarlierCut, cut, {}};
 }
 
 } // namespace workbooks

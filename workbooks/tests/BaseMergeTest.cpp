@@ -11,6 +11,7 @@
 #include "workbooks/cUpdate.h"
 #include "workbooks/tests/PlanBudgetFixture.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -366,6 +367,47 @@ TEST_F(BaseMergeTest, AStopBetweenTheSaveAndTheBaseTakesNoChangeTwice) {
     EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
     EXPECT_EQ(digest(master_), merged);
     EXPECT_EQ(state("Sales"), "0|0|0|merged");
+}
+
+// A base that cannot be written (its place taken by a folder) leaves the merge in the master, is
+// said once, with an errors row for its file, and the next answer is compared with the base the
+// file had before.
+TEST_F(BaseMergeTest, ABaseThatCannotBeWrittenIsSaidOnceAndTheMergeStays) {
+    cut();
+    const QString sales = userFile("North", "Sales");
+    const QString basePath = workbooks::UserFileBasePath(sales);
+    QFile baseFile(basePath);
+    ASSERT_TRUE(baseFile.open(QIODevice::ReadOnly));
+    const QByteArray cutBase = baseFile.readAll();
+    baseFile.close();
+    ASSERT_TRUE(QFile::remove(basePath));
+    ASSERT_TRUE(QDir().mkpath(basePath));
+    execute("DELETE FROM Errors");
+    const QString own = ownCopy(sales);
+    reply(own, sales, {{"B2", "150"}}, false);
+    {
+        testsupport::ScopedScriptedUi ui;
+        ui->acceptUnscriptedMessages();
+        run(workbooks::kAcceptChanges);
+        const QStringList told = ui->messageTexts().filter(basePath);
+        ASSERT_EQ(told.size(), 1) << ui->messageTexts().join('|').toStdString();
+        EXPECT_TRUE(told.front().contains(QStringLiteral("could not be written")))
+            << told.front().toStdString();
+    }
+    EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Errors WHERE UF_name = 'Sales.xlsx'").toInt(), 1);
+
+    // The cut's base back in its place: the next answer is compared with it, B2 found merged.
+    ASSERT_TRUE(QDir(basePath).removeRecursively());
+    ASSERT_TRUE(baseFile.open(QIODevice::WriteOnly));
+    baseFile.write(cutBase);
+    baseFile.close();
+    reply(own, sales, {{"B4", "333"}}, false);
+    testsupport::ScopedScriptedUi ui;
+    run(workbooks::kAcceptChanges);
+    EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+    EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
+    EXPECT_EQ(cell(master_, "Sales", "B4"), "333");
 }
 
 // A file cut before bases were kept is compared with the master, as files always were (its

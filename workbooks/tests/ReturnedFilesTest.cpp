@@ -338,7 +338,7 @@ TEST_F(ReturnedFilesTest, AnOlderVersionPutBackIsNotMerged) {
     ASSERT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
 
     writeAll(path, first);
-    touchLater(path, 240);
+    touchLater(path, 600); // past the time the run before recorded
     run(workbooks::kAcceptChanges);
     ASSERT_EQ(ui->messageTexts().size(), 1);
     EXPECT_TRUE(ui->messageTexts().front().startsWith(
