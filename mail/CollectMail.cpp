@@ -242,16 +242,11 @@ std::optional<workbooks::TakenVersion> heldVersion(const QString& path, bool nee
     return held;
 }
 
-// A question whose default keeps: answers the button chosen.
-platform::ui::Answer askPlain(const QString& text, platform::ui::Buttons buttons, int defaultButton) {
-    platform::ui::Message question;
-    question.text = text;
-    question.title = core::appTitle();
-    question.buttons = buttons;
-    question.icon = platform::ui::Icon::Question;
-    question.defaultButton = defaultButton;
-    question.plainText = true;
-    return platform::ui::ui().message(question);
+// A question about what a mail brought; Enter gives `keeping`.
+platform::ui::Answer askPlain(const QString& text, platform::ui::Buttons buttons,
+                              platform::ui::Answer keeping) {
+    return platform::ui::askKeepingPlain(text, buttons, keeping, core::appTitle(),
+                                         platform::ui::Icon::Question);
 }
 
 class Collection {
@@ -457,7 +452,7 @@ Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileChe
     }
     case Kind::Unstamped:
         if (askPlain(kUnstampedAnswerQuestion.arg(name, answer.who, target.userFile),
-                     platform::ui::Buttons::YesNo, 2) != platform::ui::Answer::Yes) {
+                     platform::ui::Buttons::YesNo, platform::ui::Answer::No) != platform::ui::Answer::Yes) {
             leave(answer.number, answer.who, answer.id, kUnstampedAnswerKeptText.arg(name));
             return std::nullopt;
         }
@@ -465,7 +460,7 @@ Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileChe
     case Kind::EarlierCut:
         if (askPlain(kEarlierCutAnswerQuestion.arg(name, answer.who, workbooks::CutTimeText(identity.cutId),
                                                    target.userFile),
-                     platform::ui::Buttons::YesNo, 2) != platform::ui::Answer::Yes) {
+                     platform::ui::Buttons::YesNo, platform::ui::Answer::No) != platform::ui::Answer::Yes) {
             leave(answer.number, answer.who, answer.id,
                   kEarlierCutAnswerKeptText.arg(name, workbooks::CutTimeText(identity.cutId)));
             return std::nullopt;
@@ -502,7 +497,7 @@ Collection::Place Collection::placeAgainstHeld(const workbooks::TakenVersion& an
         return Place::Keep;
     }
     switch (askPlain(kUnorderedQuestion.arg(name, message.who, answerTime, target.userFile, heldTime),
-                     platform::ui::Buttons::YesNoCancel, 3)) {
+                     platform::ui::Buttons::YesNoCancel, platform::ui::Answer::Cancel)) {
     case platform::ui::Answer::Yes:
         return Place::Replace;
     case platform::ui::Answer::No:

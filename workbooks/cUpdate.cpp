@@ -123,14 +123,9 @@ void refuseUserFile(const QString& path, std::optional<qint64> number, const QSt
 // A question whose Yes merges a file the run cannot tell is this user file's answer: No keeps it
 // out, and is the default.
 bool askDefaultNo(const QString& text) {
-    platform::ui::Message question;
-    question.text = text;
-    question.title = core::appTitle();
-    question.buttons = platform::ui::Buttons::YesNo;
-    question.icon = platform::ui::Icon::Question;
-    question.defaultButton = 2;
-    question.plainText = true;
-    return platform::ui::ui().message(question) == platform::ui::Answer::Yes;
+    return platform::ui::askKeepingPlain(text, platform::ui::Buttons::YesNo, platform::ui::Answer::No,
+                                         core::appTitle(),
+                                         platform::ui::Icon::Question) == platform::ui::Answer::Yes;
 }
 
 // Reads the user file into one table: every cell of the sheet that stands for the master sheet,
@@ -457,14 +452,8 @@ ChangeList askAboutDecidedCells(ChangeList& list, const Worksheet& sheet, const 
     }
     if (lines.isEmpty())
         return {};
-    platform::ui::Message question;
-    question.text = kDecidedCellsQuestion.arg(userFile, sheet.name(), lines.join(u'\n'));
-    question.title = core::appTitle();
-    question.buttons = platform::ui::Buttons::YesNo;
-    question.icon = platform::ui::Icon::Question;
-    question.defaultButton = 2; // No: the master's values stay
-    question.plainText = true;
-    if (platform::ui::ui().message(question) == platform::ui::Answer::Yes)
+    // No, the default, keeps the master's values.
+    if (askDefaultNo(kDecidedCellsQuestion.arg(userFile, sheet.name(), lines.join(u'\n'))))
         return {};
     ChangeList kept;
     std::erase_if(list, [&](ChangeRecord& change) {

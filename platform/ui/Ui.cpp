@@ -59,11 +59,27 @@ Answer msgBox(const QString& text, Buttons buttons, const QString& title, Icon i
     return ui().message(Message{text, title, buttons, icon});
 }
 
-Answer askKeeping(const QString& text, Buttons buttons, Answer keeping, const QString& title, Icon icon) {
+namespace {
+
+Message keepingQuestion(const QString& text, Buttons buttons, Answer keeping, const QString& title,
+                        Icon icon) {
     Message message{text, title, buttons, icon};
     const std::vector<Answer> answers = answersOf(buttons);
     const auto found = std::find(answers.begin(), answers.end(), keeping);
     message.defaultButton = found == answers.end() ? 1 : static_cast<int>(found - answers.begin()) + 1;
+    return message;
+}
+
+} // namespace
+
+Answer askKeeping(const QString& text, Buttons buttons, Answer keeping, const QString& title, Icon icon) {
+    return ui().message(keepingQuestion(text, buttons, keeping, title, icon));
+}
+
+Answer askKeepingPlain(const QString& text, Buttons buttons, Answer keeping, const QString& title,
+                       Icon icon) {
+    Message message = keepingQuestion(text, buttons, keeping, title, icon);
+    message.plainText = true;
     return ui().message(message);
 }
 
