@@ -6,7 +6,6 @@
 #include "platform/sys/Digest.h"
 #include "platform/sys/FileFacts.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -235,10 +234,8 @@ bool UserFileBases::knowsAnyCut() const {
 }
 
 const UserFileBase* UserFileBases::find(const QString& cutId) const {
-    for (const UserFileBase& base : bases_)
-        if (base.cutId == cutId)
-            return &base;
-    return nullptr;
+    const std::optional<int> at = newerCuts(cutId);
+    return at ? &bases_[std::size_t(*at)] : nullptr;
 }
 
 std::optional<int> UserFileBases::newerCuts(const QString& cutId) const {
@@ -280,9 +277,7 @@ void UserFileBases::write(const QString& userFilePath) const {
     const QString path = UserFileBasePath(userFilePath);
     const QString folder = QFileInfo(path).path();
     if (!QFileInfo(folder).isDir()) {
-        if (!QDir().mkpath(folder))
-            throw platform::sys::FileError(
-                QStringLiteral("The folder '%1' could not be made.").arg(folder).toStdString());
+        platform::sys::MakeFolder(folder);
         QFile::setPermissions(folder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
