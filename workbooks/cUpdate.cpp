@@ -89,12 +89,12 @@ Worksheet& userSheetOf(const Workbook& book, const QString& worksheet, bool stam
                          .arg(worksheet, book.sheetNames().join(QStringLiteral(", "))));
 }
 
-// A user sheet used far beyond its master sheet is refused before its cells are read.
 // A user file that this program refuses to merge (no error of the program, nor of the file).
 struct Refusal {
     QString reason;
 };
 
+// A user sheet used far beyond its master sheet is refused before its cells are read.
 void requireNearItsMaster(const Worksheet& sheet, CellRef last, CellRef masterLast) {
     if (last.row <= 2 * masterLast.row + kNearRows && last.col <= 2 * masterLast.col + kNearColumns)
         return;
@@ -214,10 +214,9 @@ std::optional<QString> acceptIdentity(platform::db::Connection& cnn, const UserT
         const UserFileBase* base = lineage.find(identity.cutId);
         if (!base || !base->cellsKept || base->cells.rows() != master.rows() ||
             base->cells.columns() != master.columns() || FindMovedLines(base->cells, master)) {
-            const QString reason = kEarlierCutLayoutText.arg(CutTimeText(identity.cutId));
-            platform::ui::msgBox(kNotMergedText.arg(path) + reason, platform::ui::Buttons::Ok,
-                                 core::appTitle(), platform::ui::Icon::Exclamation);
-            return declined(reason);
+            refuseUserFile(path, std::nullopt, kEarlierCutLayoutText.arg(CutTimeText(identity.cutId)),
+                           userFile, masterFile);
+            return std::nullopt;
         }
         if (!askDefaultNo(kEarlierCutQuestion.arg(userFile, CutTimeText(identity.cutId), sheet)))
             return declined(kEarlierCutDeclinedText.arg(CutTimeText(identity.cutId)));
@@ -239,10 +238,8 @@ bool refuseOlderVersion(const UserTable& user, const UserFileBase* base, const Q
     const AnswerOrder order = OrderAgainstHeld(user.version, *last, base, base->cutId);
     if (order.verdict != AnswerOrder::Verdict::NotNewer)
         return false;
-    const QString reason = kOlderVersionText.arg(order.rule, VersionTimeText(*last));
-    platform::ui::msgBox(kNotMergedText.arg(path) + reason, platform::ui::Buttons::Ok, core::appTitle(),
-                         platform::ui::Icon::Exclamation);
-    core::LogUserFileError(userFile, masterFile, reason, context(), platform::sys::GetFileModifiedText(path));
+    refuseUserFile(path, std::nullopt, kOlderVersionText.arg(order.rule, VersionTimeText(*last)), userFile,
+                   masterFile);
     return true;
 }
 
