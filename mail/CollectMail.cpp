@@ -619,14 +619,10 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     const QString& cutId = identity->cutId;
     const workbooks::TakenVersion version{workbooks::BytesDigest(attachment.data), check.savedAt,
                                           message.date};
-    switch (placeAgainstHeld(version, *target, answer, name, lineage.find(cutId), cutId)) {
-    case Place::NotNewer:
-        return; // its message may go: the file held is the newer answer, safely saved
-    case Place::Keep:
+    // Not newer: its message may go, the file held being the newer answer, safely saved; kept:
+    // the reason was noted.
+    if (placeAgainstHeld(version, *target, answer, name, lineage.find(cutId), cutId) != Place::Replace)
         return;
-    case Place::Replace:
-        break;
-    }
     if (!save(attachment, *target)) {
         stopped_ = true;
         return;
