@@ -39,9 +39,10 @@ def prose_lines(text):
 
 def slug(heading):
     """The anchor GitHub gives a heading: its text in lower case, links reduced to their text,
-    every character that is not a letter, digit, space, hyphen or underscore dropped, spaces
-    made hyphens."""
+    code shown as text and HTML tags left out, every character that is not a letter, digit,
+    space, hyphen or underscore dropped, spaces made hyphens."""
     text = re.sub(r"!?\[([^\]]*)\]\([^)]*\)", r"\1", heading)
+    text = CODE_SPAN.sub(lambda span: span.group(0).strip("`").replace("<", "").replace(">", ""), text)
     text = re.sub(r"<[^>]+>", "", text).strip().lower()
     text = "".join(c for c in text if c.isalnum() or c in " -_")
     return text.replace(" ", "-")
