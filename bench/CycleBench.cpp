@@ -9,7 +9,8 @@
 //                                   10 sheets each: one user for each sheet; the run works below it)
 // prints "seconds=<whole cycle>", the seconds of each step, the questions asked, the database's
 // commits and each step's commits ("<step>_commits=<n>"): a step that records each mail, file or
-// message as it is done commits once for each; LUMIVANE_SOURCE_DIR must lead to the sources (the
+// message as it is done commits once for each; and each step's disk syncs, in all and per item
+// ("<step>_syncs=<n> <step>_syncs_per_item=<x>"); LUMIVANE_SOURCE_DIR must lead to the sources (the
 // mail servers' scripts).
 #include "bench/BenchBudget.h"
 #include "mail/CollectMail.h"
@@ -22,6 +23,7 @@
 #include "platform/sys/LocalTimeZone.h"
 #include "platform/ui/ComboList.h"
 #include "support/MailServers.h"
+#include "support/SyncLog.h"
 #include "wizard/BuildAllUserFiles.h"
 #include "wizard/SyncUserFileTable.h"
 #include "workbooks/CreateUserFiles.h"
@@ -200,12 +202,15 @@ int main(int argc, char** argv) {
     // the returned files are newer than their cut) is not counted.
     std::map<std::string, double> steps;
     std::map<std::string, qint64> stepCommits;
-    auto step = [&steps, &stepCommits](const char* name, auto&& work) {
+    std::map<std::string, quint64> stepSyncs;
+    auto step = [&steps, &stepCommits, &stepSyncs](const char* name, auto&& work) {
         const auto start = Clock::now();
         const qint64 commitsBefore = platform::db::Connection::commitCount();
+        const quint64 syncsBefore = testsupport::syncCount();
         const bool ok = work();
         steps[name] = std::chrono::duration<double>(Clock::now() - start).count();
         stepCommits[name] = platform::db::Connection::commitCount() - commitsBefore;
+        stepSyncs[name] = testsupport::syncCount() - syncsBefore;
         if (!ok)
             std::fprintf(stderr, "the step %s failed\n", name);
         return ok;
@@ -257,6 +262,12 @@ int main(int argc, char** argv) {
                 static_cast<long long>(platform::db::Connection::commitCount() - commitsBefore));
     for (const char* name : {"configure", "cut", "send", "users", "collect", "update"})
         std::printf(" %s_commits=%lld", name, static_cast<long long>(stepCommits[name]));
+    // The disk syncs of each step of the program's (files, folders and the database's), per user
+    // file cut, mail sent, message collected and user file merged.
+    for (const char* name : {"cut", "send", "collect", "update"})
+        std::printf(" %s_syncs=%llu %s_syncs_per_item=%.2f", name,
+                    static_cast<unsigned long long>(stepSyncs[name]), name,
+                    double(stepSyncs[name]) / double(users()));
     std::printf("\n");
     return 0;
 }

@@ -137,6 +137,11 @@ bool AnswersFileUi::installFromEnvironment() {
     return true;
 }
 
+void AnswersFileUi::noteWriteTransaction(const QString& text) {
+    if (platform::ui::InsideWriteTransaction())
+        writeTranscript({QStringLiteral("inside-write-transaction"), text});
+}
+
 void AnswersFileUi::note(const QString& text) {
     writeTranscript({QStringLiteral("note"), text});
 }
@@ -170,6 +175,7 @@ AnswersFileUi::AnswersFileUi(const QStringList& entries, QString transcript) {
 }
 
 Answer AnswersFileUi::message(const platform::ui::Message& message) {
+    noteWriteTransaction(message.text);
     writeTranscript({QStringLiteral("message"), message.title, message.text});
     if (messageAnswers_.empty())
         return platform::ui::defaultAnswer(message);
@@ -180,6 +186,7 @@ Answer AnswersFileUi::message(const platform::ui::Message& message) {
 
 std::optional<QString> AnswersFileUi::nextText(const QString& kind, const QString& title,
                                                const QString& text) {
+    noteWriteTransaction(text);
     writeTranscript({kind, title, text});
     if (textAnswers_.empty())
         return std::nullopt;

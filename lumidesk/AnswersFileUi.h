@@ -19,7 +19,9 @@
 // The transcript gets one line per event, fields separated by a tab, line breaks in texts
 // written as "\n": "message <title> <text>", "input <title> <prompt>" (likewise password,
 // openFile, saveFile, chooseFolder), "shown <form name>" when a top-level window is shown,
-// "closed <form name>" when one is closed, and the notes the program writes with note().
+// "closed <form name>" when one is closed, the notes the program writes with note(), and
+// "inside-write-transaction <text>" before a question asked while a write transaction is open
+// (a fault: the other program's writes wait on it).
 #pragma once
 
 #include "platform/ui/Ui.h"
@@ -63,6 +65,7 @@ public:
 
 private:
     std::optional<QString> nextText(const QString& kind, const QString& title, const QString& text);
+    static void noteWriteTransaction(const QString& text);
 
     std::deque<std::optional<platform::ui::Answer>> messageAnswers_; // none: Enter
     std::deque<std::optional<QString>> textAnswers_;

@@ -25,6 +25,7 @@
 #include "platform/mail/MimeMessage.h"
 #include "platform/mail/Pop3Mailbox.h"
 #include "platform/sys/FileFacts.h"
+#include "platform/sys/FileWriting.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StatusLine.h"
 #include "platform/ui/Ui.h"
@@ -42,7 +43,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QMap>
-#include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryFile>
@@ -278,8 +278,9 @@ public:
     void fail(const QString& text) const;
     // After the session ended with the server's confirmation: forgets what the server no longer
     // holds (when every message was seen) and lists the messages left there (those reported
-    // before for the same reasons only counted).
-    void finish();
+    // before for the same reasons only counted): the report's text, empty when there is none to
+    // give. The caller shows it once the records are committed.
+    QString finish();
     // What the collection did, for the status line: "3 user files replaced, 1 message kept on the
     // mail server".
     QString summary() const;
@@ -515,30 +516,29 @@ Collection::Place Collection::placeAgainstHeld(const workbooks::TakenVersion& an
 bool Collection::save(const ReceivedAttachment& attachment, const Target& target) {
     const QFileInfo existing(target.path);
     int status = 0;
-    int failure = 0;
-    QSaveFile file(target.path);
+    bool full = false;
     if (existing.exists() && !(existing.permissions() & QFileDevice::WriteOwner)) {
         status = QFileDevice::PermissionsError;
-    } else if (!file.open(QIODevice::WriteOnly) || file.write(attachment.data) != attachment.data.size() ||
-               !file.flush() || ::fsync(file.handle()) != 0 || !file.commit()) {
-        // The bytes are on the disk before the rename puts them in place: a write that the
-        // disk refused is seen here, never taken for a saved file.
-        failure = errno;
-        status = file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError;
+    } else {
+        // The checked write keeps the replaced file's permissions; a write that the disk
+        // refused is seen here, never taken for a saved file.
+        try {
+            platform::sys::WriteFileChecked(target.path, attachment.data);
+        } catch (const platform::sys::FileError& error) {
+            status = QFileDevice::WriteError;
+            full = error.diskFull();
+        }
     }
     if (status != 0) {
         const QString folder = QFileInfo(target.path).absolutePath();
         const QStorageInfo disk(folder);
-        if (failure == ENOSPC || failure == EDQUOT ||
-            (disk.isValid() && disk.bytesAvailable() < attachment.data.size()))
+        if (full || (disk.isValid() && disk.bytesAvailable() < attachment.data.size()))
             fail(kDiskFullText.arg(shown(attachment.name), folder));
         else
             fail(QStringLiteral("Error saving attachment ") + shown(attachment.name) +
                  QStringLiteral(" Error: ") + QString::number(status));
         return false;
     }
-    if (existing.exists())
-        QFile::setPermissions(target.path, existing.permissions());
     return true;
 }
 
@@ -699,7 +699,7 @@ QString Collection::summary() const {
     return text;
 }
 
-void Collection::finish() {
+QString Collection::finish() {
     QSet<QString> onServer;
     QStringList listed;
     int earlier = 0;
@@ -719,7 +719,7 @@ void Collection::finish() {
     if (!stopped_)
         memory_.keepOnly(onServer);
     if (listed.isEmpty() && earlier == 0 && notNewer_.isEmpty())
-        return;
+        return {};
     if (earlier > 0)
         listed << (earlier == 1 ? QStringLiteral("1 message kept from earlier collections")
                                 : QStringLiteral("%1 messages kept from earlier collections").arg(earlier));
@@ -732,7 +732,7 @@ void Collection::finish() {
                      "These messages were deleted from the mail server, their answers older than or the "
                      "same as the user files held:\n") +
                      notNewer_.join(QLatin1Char('\n'));
-    showPlain(parts.join(QStringLiteral("\n\n")));
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 // Fetches the message into a private temporary file and reads it from there. Its identifier
@@ -810,10 +810,17 @@ SessionEnd runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, con
         return {collection.summary()};
     }
     // A database that could not record a message takes no report of the others either.
+    // The report is shown after the commit: while the administrator reads it, the other
+    // program's writes get in.
     if (!collection.notRecorded()) {
-        platform::db::Transaction reports(cnn);
-        collection.finish();
-        reports.commit();
+        QString report;
+        {
+            platform::db::Transaction reports(cnn);
+            report = collection.finish();
+            reports.commit();
+        }
+        if (!report.isEmpty())
+            showPlain(report);
     }
     return {collection.summary(), !collection.diskFull()};
 }

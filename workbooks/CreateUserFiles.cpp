@@ -10,6 +10,7 @@
 #include "core/ErrorMessage.h"
 #include "core/ErrorsTable.h"
 #include "core/QueryObject.h"
+#include "core/WriteFailureText.h"
 #include "core/cDB2.h"
 #include "core/cOptions.h"
 #include "platform/db/DbError.h"
@@ -18,9 +19,11 @@
 #include "platform/db/Transaction.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/Range.h"
+#include "platform/sheet/SheetError.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "platform/sys/FileFacts.h"
+#include "platform/sys/FileWriting.h"
 #include "platform/ui/StatusLine.h"
 #include "platform/ui/Ui.h"
 #include "workbooks/MasterFileRow.h"
@@ -118,13 +121,19 @@ void saveUserFile(Application& app, const Workbook& master, const Worksheet& she
                   bool copyValues, const QString& sheetPassword, const UserFileStamp& stamp) {
     const auto save = [&](Workbook& book) {
         WriteUserFileStamp(book, stamp);
-        KeepUserFileBase(path, UserFileBase{stamp.cutId, copyValues, SheetTexts(book.sheet(0), copyValues)});
-        book.saveCopyAs(path);
-        // The file as cut is the first version of the cut: an answer is told from it.
-        UpdateUserFileBases(path, [&](UserFileBases& kept) {
-            if (UserFileBase* base = kept.find(stamp.cutId))
-                base->noteVersion({FileDigest(path), {}, {}, true});
-        });
+        const QByteArray bytes = book.toBytes();
+        // The file as cut is the first version of the cut (an answer is told from it): its digest
+        // goes into the base with its cells, and the base is written once.
+        KeepUserFileBase(path, UserFileBase{stamp.cutId,
+                                            copyValues,
+                                            SheetTexts(book.sheet(0), copyValues),
+                                            true,
+                                            {TakenVersion{BytesDigest(bytes), {}, {}, true}}});
+        if (platform::sys::IsFileInUse(path))
+            throw platform::sheet::SheetError(platform::sheet::SheetError::Code::FileInUse,
+                                              QStringLiteral("The file '%1' is in use by another program.")
+                                                  .arg(QFileInfo(path).absoluteFilePath()));
+        platform::sys::WriteFileChecked(path, bytes);
     };
     if (!copyValues) {
         std::unique_ptr<Workbook> book = master.copySheetToNewWorkbook(sheet, QFileInfo(path).fileName());
@@ -164,7 +173,15 @@ public:
             return kCutCancelled;
         qint32 result = kCutFinished;
         for (int row = 1; !sheets.eof(); sheets.moveNext(), ++row) {
-            const Outcome outcome = cutRow(app, book, sheets, row);
+            Outcome outcome = Outcome::NotRecorded;
+            try {
+                outcome = cutRow(app, book, sheets, row);
+            } catch (const platform::sys::FileError& error) {
+                // A file the cut keeps (a folder, a base, a user file, a kept copy) could not be
+                // written, a full disk above all: every further file would fail the same way.
+                // Told once; the run stops as after a file it could not record.
+                tell(CutNotWrittenText(error, CutRunScope::recordedInRun()));
+            }
             if (outcome == Outcome::Cancelled || outcome == Outcome::NotRecorded) {
                 result = outcome == Outcome::Cancelled ? kCutCancelled : kCutNotRecorded;
                 break;
@@ -462,6 +479,21 @@ QString CutNotRecordedText(const QString& path, const std::exception& error, int
                                    platform::ui::countOf(recordedBefore, QStringLiteral("user file"),
                                                          QStringLiteral("user files"))) +
            (full ? kMakeRoomText : QString());
+}
+
+QString CutNotWrittenText(const platform::sys::FileError& error, int recordedBefore) {
+    core::WriteFailure failure;
+    failure.step = QStringLiteral("The cut");
+    failure.diskFull = error.diskFull();
+    failure.reason = QString::fromLocal8Bit(error.what());
+    if (recordedBefore > 0)
+        failure.saved =
+            platform::ui::countOf(recordedBefore, QStringLiteral("user file"), QStringLiteral("user files")) +
+            QStringLiteral(", each with its base and its record");
+    failure.waiting =
+        QStringLiteral("the user files after them: none was made, and no file was left half written");
+    failure.next = QStringLiteral("make the user files again.");
+    return core::WriteFailureText(failure);
 }
 
 qint32 CutWorksheets(core::QueryObject& query, Workbook& book, Recordset& sheets, const MasterToCut& master,

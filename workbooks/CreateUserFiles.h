@@ -52,8 +52,9 @@ constexpr qint32 kCutNoMasterRow = 3;   // no single MasterFiles row; kNoMasterR
 constexpr qint32 kCutMasterMissing = 4; // the master workbook file is missing; nothing shown
 constexpr qint32 kCutMasterInUse = 5;   // the master workbook is open elsewhere; an errors row was written
 constexpr qint32 kCutFailed = 6;        // an error ended the cut; the generic error message was shown
-constexpr qint32 kCutNotRecorded = 7;   // a saved user file could not be recorded; the cut stopped and
-                                        // said so (CutNotRecordedText): a run of cuts stops too
+constexpr qint32 kCutNotRecorded = 7;   // a saved user file could not be recorded, or a file the cut
+                                        // keeps could not be written; the cut stopped and said so
+                                        // (CutNotRecordedText, CutNotWrittenText): a run of cuts stops too
 
 inline const QString kNoMasterRowText = QStringLiteral("The query didn't return the selected workbook.");
 inline const QString kOverwriteText =
@@ -83,6 +84,9 @@ inline const QString kCutNotRecordedText = QStringLiteral(
 inline const QString kMakeRoomText =
     QStringLiteral("  Make room on that disk, then make the user files again.");
 QString CutNotRecordedText(const QString& path, const std::exception& error, int recordedBefore);
+// Told when a file the cut keeps could not be written (WriteFailureText): what was cut and
+// recorded before, and that nothing after it was made.
+QString CutNotWrittenText(const platform::sys::FileError& error, int recordedBefore);
 
 inline const QString kUserFileOfAnotherBudgetText = QStringLiteral(
     "The user file '%1' is not cut for the budget '%2': the worksheet '%3' of the budget '%4' has "

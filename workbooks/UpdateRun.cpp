@@ -9,6 +9,7 @@
 #include "core/ErrorMessage.h"
 #include "core/ErrorsTable.h"
 #include "core/RunGuard.h"
+#include "core/WriteFailureText.h"
 #include "core/cOptions.h"
 #include "core/frmWait.h"
 #include "platform/db/DbError.h"
@@ -93,7 +94,8 @@ struct Booking {
     std::optional<bool> userFileUpdate;
     std::optional<bool> corruptError;
     std::optional<QDateTime> modified;
-    bool inMaster = false; // the file's values are in the master: booked once it holds them on disk
+    bool inMaster = false;   // the file's values are in the master: booked once it holds them on disk
+    bool baseWritten = true; // false when its base could not be written: the file then waits
     // The file's bases with what the user sent, written once the master holds the merge on disk.
     QString path;
     std::optional<UserFileBases> sent;
@@ -108,14 +110,41 @@ struct MasterFile {
 
 enum class Turn { Done, Cancelled };
 
+// What the run could not write, said once when the run ends, with the masters it saved.
+struct UnwrittenBases {
+    QStringList userFiles;
+    QString firstReason;
+    bool diskFull = false;
+    QStringList mastersSaved;
+
+    QString text(const QString& stop) const {
+        core::WriteFailure failure;
+        failure.step = QStringLiteral("The update run");
+        failure.diskFull = diskFull;
+        failure.reason = firstReason;
+        if (!mastersSaved.isEmpty())
+            failure.saved = QStringLiteral("the master workbooks ") + core::NamesText(mastersSaved) +
+                            QStringLiteral(", with the values of every user file merged");
+        failure.waiting = QStringLiteral("the user files ") + core::NamesText(userFiles) +
+                          QStringLiteral(": their bases (what each user sent) could not be written");
+        failure.next =
+            QStringLiteral("the next update run merges them again, without taking any value twice.");
+        QString said = core::WriteFailureText(failure);
+        if (!stop.isEmpty())
+            said += QStringLiteral("\n\nThe run then stopped: ") + stop;
+        return said;
+    }
+};
+
 // The outcome of a user file that no test is made of: another budget's row records it too.
 constexpr qint32 kSharedFile = -1;
 
 class MasterTurn {
 public:
-    MasterTurn(const UpdateRequest& request, const MasterFile& master)
+    MasterTurn(const UpdateRequest& request, const MasterFile& master, UnwrittenBases& unwritten)
         : request_(request)
-        , master_(master) {}
+        , master_(master)
+        , unwritten_(unwritten) {}
 
     Turn run() {
         if (request_.openMaster) {
@@ -335,6 +364,7 @@ private:
                 throw;
             }
             saved = true;
+            unwritten_.mastersSaved << master_.file;
         }
         const bool onDisk = book.saved();
         if (!request_.openMaster)
@@ -345,7 +375,7 @@ private:
         platform::db::Connection& cnn = gUpdate->Cnn();
         platform::db::Transaction transaction(cnn);
         for (const Booking& booking : bookings_)
-            if (onDisk || !booking.inMaster)
+            if ((onDisk || !booking.inMaster) && booking.baseWritten)
                 write(cnn, booking);
         UpdateTally& sum = tally();
         if (previewing()) {
@@ -366,10 +396,10 @@ private:
     // The bases of the user files the master now holds on disk: what each user sent. Written
     // after the save, so that a stop between the two makes the next run compare against the
     // earlier base, which finds the values in the master already (or asks where the master's
-    // differ), and never loses a change. A base that cannot be written is said once, with an
-    // errors row for its file: that file is compared with its earlier base again.
+    // differ), and never loses a change. A file whose base cannot be written gets an errors row
+    // and is not booked: it waits, and the next run merges it again the same way. The run says
+    // it once, at its end.
     void keepBases() {
-        bool told = false;
         for (Booking& booking : bookings_) {
             if (!booking.inMaster || !booking.sent)
                 continue;
@@ -379,11 +409,20 @@ private:
                 const QString reason = core::ErrorInfoOf(error).description;
                 core::LogUserFileError(QFileInfo(booking.path).fileName(), master_.file, reason,
                                        request_.budget, platform::sys::GetFileModifiedText(booking.path));
-                if (!std::exchange(told, true))
-                    core::ShowErrorMessage(error);
+                booking.baseWritten = false;
+                --merged_;
+                noteUnwritten(booking.path, error);
             }
             booking.sent.reset();
         }
+    }
+
+    void noteUnwritten(const QString& path, const std::exception& error) {
+        if (unwritten_.userFiles.isEmpty())
+            unwritten_.firstReason = core::ErrorInfoOf(error).description;
+        unwritten_.userFiles << QFileInfo(path).fileName();
+        const auto* fileError = dynamic_cast<const platform::sys::FileError*>(&error);
+        unwritten_.diskFull = unwritten_.diskFull || (fileError && fileError->diskFull());
     }
 
     // Saves the master, its passwords put back on a file the run opened with them; true then.
@@ -423,6 +462,7 @@ private:
 
     const UpdateRequest& request_;
     const MasterFile& master_;
+    UnwrittenBases& unwritten_;
     std::vector<Booking> bookings_;
     int written_ = 0;
     int merged_ = 0;    // compared and merged, with or without a change
@@ -467,6 +507,8 @@ qint16 UpdateMastersFromUserFiles(const UpdateRequest& request) {
         QStringLiteral("the update run of the budget '%1'").arg(request.budget));
     core::gOptions->CancelOp = false;
     qint16 result = kRunDone;
+    UnwrittenBases unwritten;
+    QString stop; // what ended the run early
     try {
         gUpdate->UpdateRequester = request.requester;
         std::optional<platform::sheet::Application::WorkbookHold> hold;
@@ -482,16 +524,23 @@ qint16 UpdateMastersFromUserFiles(const UpdateRequest& request) {
             gUpdate->ActiveWB = master.file;
             if (changed.value(master.id) == 0)
                 continue;
-            if (MasterTurn(request, master).run() == Turn::Cancelled) {
+            if (MasterTurn(request, master, unwritten).run() == Turn::Cancelled) {
                 result = kRunCancelled;
                 break;
             }
         }
     } catch (const std::exception& error) {
         core::frmWait::unload();
-        core::ShowErrorMessage(error);
+        // One message for the run: a stop after bases that could not be written is told with them.
+        if (unwritten.userFiles.isEmpty())
+            core::ShowErrorMessage(error);
+        else
+            stop = core::ErrorInfoOf(error).description;
     }
     core::frmWait::unload();
+    if (!unwritten.userFiles.isEmpty())
+        platform::ui::msgBox(unwritten.text(stop), platform::ui::Buttons::Ok, core::appTitle(),
+                             platform::ui::Icon::Exclamation);
     core::gOptions->CancelOp = false;
     return result;
 }

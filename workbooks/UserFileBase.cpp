@@ -233,6 +233,13 @@ bool UserFileBases::knowsAnyCut() const {
                        [](const UserFileBase& base) { return !base.cutId.isEmpty(); });
 }
 
+bool UserFileBases::wroteAsCut(const QByteArray& digest) const {
+    return !digest.isEmpty() && std::any_of(bases_.begin(), bases_.end(), [&](const UserFileBase& base) {
+        const TakenVersion* version = base.version(digest);
+        return version && version->asCut;
+    });
+}
+
 const UserFileBase* UserFileBases::find(const QString& cutId) const {
     const std::optional<int> at = newerCuts(cutId);
     return at ? &bases_[std::size_t(*at)] : nullptr;

@@ -88,6 +88,8 @@ public:
     bool empty() const { return bases_.empty(); }
     // Whether a cut of the file is known here (a base kept for a file of no cut is none).
     bool knowsAnyCut() const;
+    // Whether a file of these bytes (their digest) is one a cut kept here wrote: it holds no answer.
+    bool wroteAsCut(const QByteArray& digest) const;
 
     // Writes the bases beside the user file, atomically and readable by the owner only. Throws
     // platform::sys::FileError.

@@ -6,6 +6,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/sys/FileFacts.h"
+#include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileStamp.h"
 
 namespace workbooks {
@@ -28,7 +29,11 @@ bool ReplacingLosesAnswer(platform::db::Connection& cnn, const QString& userFile
         if (found.modified == platform::db::parseDateTime(rows.value(0).toString()))
             return false;
     const std::optional<QDateTime> cut = RecordedCutDate(cnn, userFilePath);
-    return !cut || found.modified > *cut;
+    if (cut && found.modified <= *cut)
+        return false;
+    // The file a cut wrote and then could not record (a stop in between) is the program's own:
+    // its digest is in its base.
+    return !UserFileBases::read(userFilePath).wroteAsCut(FileDigest(userFilePath));
 }
 
 QStringList UserFilesWithWaitingAnswers(platform::db::Connection& cnn, const QString& masterFile,

@@ -20,8 +20,10 @@ bool HoldsWaitingAnswer(const QString& userFilePath, const QString& recordedModi
 // True when replacing the file at userFilePath would lose what it holds: the file is there, no
 // worksheet row of the budget records it (cut or merged) with the last-write time it has now, and
 // it was written after its last recorded cut (UserFileStamp.h) or no cut is recorded for it -- it
-// was changed since its cut, or the records do not know it. (The cut is recorded to the second,
-// after the file was saved: a file written in the same second as its cut counts as the cut's.)
+// was changed since its cut, or the records do not know it -- and its bytes are not those of a
+// file a cut wrote (their digest kept in its base: a cut stopped before it recorded the file).
+// (The cut is recorded to the second, after the file was saved: a file written in the same
+// second as its cut counts as the cut's.)
 bool ReplacingLosesAnswer(platform::db::Connection& cnn, const QString& userFilePath, const QString& budget);
 
 // The paths of the cut user files of the master workbook in the budget (names equal, letter case

@@ -99,6 +99,28 @@ TEST_F(CollectMail, ReturnedFileReplacesTheUserFileWholeAndItsMessageIsDeleted) 
     EXPECT_EQ(nullptr, core::frmWait::loaded());
 }
 
+// The closing report is shown after its records are committed: another program's write made
+// while the administrator reads it gets in at once (inside the transaction it would wait out its
+// busy timeout and fail).
+TEST_F(CollectMail, AnotherProgramWritesWhileTheClosingReportIsUp) {
+    ASSERT_TRUE(
+        server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Other.xlsx"), otherFile())));
+    dbtest::DbPeer other;
+    ASSERT_EQ(other.ask({"open", core::gCnn->LumiCnn()}), "ok");
+    QString written;
+    ui().answerMessages({platform::ui::Answer::Yes});
+    ui().acceptUnscriptedMessages();
+    ui().whileAsking([&] {
+        if (ui().messageTexts().last().startsWith(QStringLiteral("These messages were left")))
+            written =
+                other.ask({"exec", "INSERT INTO FolderNames (Folder_Name) VALUES ('written meanwhile')"});
+    });
+    collect();
+    EXPECT_EQ(written, QStringLiteral("ok 1")) << ui().messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FolderNames WHERE Folder_Name = 'written meanwhile'").toInt(), 1);
+    EXPECT_EQ(server_.mailbox().size(), 1);
+}
+
 // Only messages whose every file was saved go; the others stay and are listed.
 TEST_F(CollectMail, MessagesForOtherBudgetsOrFromOtherSendersStayOnTheServer) {
     ASSERT_TRUE(

@@ -175,6 +175,10 @@ bool Connection::inTransaction() const {
     return !sqlite3_get_autocommit(live().handle());
 }
 
+bool Connection::anyWriteTransactionOpen() {
+    return HandlePool::instance().anyInTransaction();
+}
+
 qint64 Connection::commitCount() {
     return engine::commitsSoFar();
 }

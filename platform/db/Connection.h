@@ -77,6 +77,10 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // Whether any connection of this process holds a write transaction now (every transaction
+    // of this layer takes the write lock as it begins). While one does, the other program's
+    // writes wait for it: no message box or question may be shown then.
+    static bool anyWriteTransactionOpen();
     // The transactions that wrote (one statement outside a transaction is one), committed by
     // this process's connections so far: benchmarks and tests count the commits of a step.
     static qint64 commitCount();

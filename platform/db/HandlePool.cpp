@@ -94,6 +94,12 @@ int HandlePool::inUse(const QString& canonicalPath) {
                                           [&](const Entry& e) { return e.lent && e.path == canonicalPath; }));
 }
 
+bool HandlePool::anyInTransaction() {
+    std::lock_guard lock(mutex_);
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const Entry& e) { return e.lent && !sqlite3_get_autocommit(e.db); });
+}
+
 void HandlePool::closeIdle(const QString& canonicalPath) {
     std::lock_guard lock(mutex_);
     for (auto it = entries_.begin(); it != entries_.end();) {

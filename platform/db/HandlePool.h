@@ -32,6 +32,8 @@ public:
     void discard(sqlite3* db);
     // Connections that hold a handle on the file now.
     int inUse(const QString& canonicalPath);
+    // Whether a lent handle is inside a transaction.
+    bool anyInTransaction();
     // Closes the idle handles of the file.
     void closeIdle(const QString& canonicalPath);
     // Handles opened on files so far (each one a key derivation for an encrypted file).

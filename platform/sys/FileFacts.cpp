@@ -3,12 +3,13 @@
 // workbook layer takes and other processes see.
 #include "platform/sys/FileFacts.h"
 
+#include "platform/sys/FileWriting.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QSysInfo>
 #include <cerrno>
@@ -104,6 +105,8 @@ bool isLocked(const QString& path) {
 }
 
 const QString kOwnLockMarker = QStringLiteral("lumivane-pid:");
+// How long an empty or unreadable lock file counts as one being written.
+constexpr qint64 kUnreadableLockSeconds = 5;
 
 QString systemUserName() {
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name)
@@ -207,10 +210,15 @@ void MakeFolder(const QString& path) {
         throw FileError(QStringLiteral("The folder '%1' could not be made: its parent folder does not exist.")
                             .arg(path)
                             .toStdString());
-    if (!QDir().mkdir(info.absoluteFilePath()))
-        throw FileError(QStringLiteral("The folder '%1' could not be made: the file system refused it.")
-                            .arg(path)
-                            .toStdString());
+    if (::mkdir(QFile::encodeName(info.absoluteFilePath()).constData(), 0777) != 0) {
+        const int error = errno;
+        throw FileError(QStringLiteral("The folder '%1' could not be made: %2.")
+                            .arg(path, error == ENOSPC || error == EDQUOT
+                                           ? QStringLiteral("the disk that would hold it is full")
+                                           : QStringLiteral("the file system refused it"))
+                            .toStdString(),
+                        error);
+    }
 }
 
 void CopyFileReplacing(const QString& source, const QString& target) {
@@ -219,22 +227,17 @@ void CopyFileReplacing(const QString& source, const QString& target) {
         throw FileError(QStringLiteral("The file '%1' could not be read: %2")
                             .arg(source, in.errorString())
                             .toStdString());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit())
-        throw FileError(QStringLiteral("The file '%1' could not be written: %2")
-                            .arg(target, out.errorString())
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("The file '%1' could not be read: %2")
+                            .arg(source, in.errorString())
                             .toStdString());
-    QFile::setPermissions(target, in.permissions());
+    WriteFileChecked(target, bytes, FileWriteOptions().withPermissions(in.permissions()));
 }
 
 void WriteFileReplacing(const QString& target, const QByteArray& bytes) {
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) ||
-        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        out.write(bytes) != bytes.size() || !out.commit())
-        throw FileError(QStringLiteral("The file '%1' could not be written: %2")
-                            .arg(target, out.errorString())
-                            .toStdString());
+    WriteFileChecked(target, bytes,
+                     FileWriteOptions().withPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
 QString WorkbookLockFilePath(const QString& path) {
@@ -254,14 +257,23 @@ QByteArray OwnLockFileContent() {
 }
 
 bool IsStaleLockFile(const QString& lockFilePath) {
+    const QFileInfo info(lockFilePath);
+    // An empty or unreadable lock file is one whose writer was stopped (killed, or the disk was
+    // full) before the content was in; given a moment for a writer that is still at it, it
+    // names no holder.
+    const bool settled = info.lastModified().secsTo(QDateTime::currentDateTime()) >= kUnreadableLockSeconds;
     QFile file(lockFilePath);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QStringList fields = QString::fromUtf8(file.read(4096)).trimmed().split(u',');
+        return settled;
+    // A complete lock file ends with ";" (LibreOffice's and ours); one cut short does not.
+    const QString content = QString::fromUtf8(file.read(4096)).trimmed();
+    if (!content.endsWith(u';'))
+        return settled;
+    const QStringList fields = content.split(u',');
     if (fields.size() != 5 || fields[2] != QSysInfo::machineHostName())
         return false;
     QString profile = fields[4];
-    if (!profile.endsWith(u';') || !profile.startsWith(kOwnLockMarker))
+    if (!profile.startsWith(kOwnLockMarker))
         return false;
     profile.chop(1);
     bool number = false;

@@ -12,14 +12,28 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <cerrno>
 #include <stdexcept>
 
 namespace platform::sys {
 
-// A file-system operation that failed (a folder that cannot be made); its text says why.
+// A file-system operation that failed (a folder that cannot be made, a file that cannot be
+// written); its text says why.
 class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    FileError(const std::string& what, int systemError)
+        : std::runtime_error(what)
+        , systemError_(systemError) {}
+    // The system's error number of the call that failed; 0 when none is known.
+    int systemError() const { return systemError_; }
+    // True when the disk had no room left for it (or a quota or a file-size limit was reached).
+    bool diskFull() const {
+        return systemError_ == ENOSPC || systemError_ == EDQUOT || systemError_ == EFBIG;
+    }
+
+private:
+    int systemError_ = 0;
 };
 
 // What a directory listing of one path gives.
@@ -66,8 +80,8 @@ bool FolderExists(const QString& path, const QString& folderName);
 // parent or a refusal of the file system.
 void MakeFolder(const QString& path);
 
-// Copies the file over target: the copy is written beside target and renamed into place, so
-// a failure leaves target as it was. Throws FileError.
+// Copies the file over target, keeping the source's permissions, through the checked write
+// (FileWriting.h): a failure leaves target as it was. Throws FileError.
 void CopyFileReplacing(const QString& source, const QString& target);
 
 // Writes bytes over target the same way, readable by its owner only. Throws FileError.
@@ -76,9 +90,9 @@ void WriteFileReplacing(const QString& target, const QByteArray& bytes);
 // True when a program (this one included) holds the file open as a workbook: a lock on the
 // file, LibreOffice's lock file beside it, or the owner file ("~$<name>") that a spreadsheet
 // program leaves beside a workbook it has open. A lock file that this program wrote on this
-// machine for a process that no longer runs (it was killed) does not count; every other lock
-// file does. A missing file or a folder is not in use.
-// Quotes around the path and a final "/" are ignored. Never throws.
+// machine for a process that no longer runs (it was killed), and an empty or unreadable one a
+// few seconds old, do not count (IsStaleLockFile); every other lock file does. A missing file
+// or a folder is not in use. Quotes around the path and a final "/" are ignored. Never throws.
 bool IsFileInUse(const QString& path);
 
 // The lock file that LibreOffice (and the workbook layer) keeps beside an open workbook:
@@ -88,8 +102,10 @@ QString WorkbookLockFilePath(const QString& path);
 // The content of the lock file this process writes beside a workbook it opens for writing.
 QByteArray OwnLockFileContent();
 
-// True for a lock file this program wrote on this machine for a process that no longer runs.
-// Lock files of other programs or machines, and unreadable ones, are never stale.
+// True for a lock file this program wrote on this machine for a process that no longer runs,
+// and for an empty, unreadable or cut short lock file (none names a holder: a complete one ends
+// with ";") older than a few seconds.
+// Lock files that name another machine, and those of other programs, are never stale.
 bool IsStaleLockFile(const QString& lockFilePath);
 
 // The creation time of the file (see FindData::created).

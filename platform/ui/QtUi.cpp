@@ -101,9 +101,17 @@ public:
     }
 };
 
+// A box inside a write transaction is a fault of the caller: it is shown (the user must answer
+// it) and logged, so that it is found.
+void warnInsideWriteTransaction(const QString& text) {
+    if (InsideWriteTransaction())
+        qWarning("A box is shown while a write transaction is open: %s", qPrintable(text.left(200)));
+}
+
 } // namespace
 
 Answer QtUi::message(const Message& message) {
+    warnInsideWriteTransaction(message.text);
     QMessageBox box(iconOf(message.icon), titleOr(message.title), message.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     if (message.plainText) {
@@ -129,6 +137,7 @@ Answer QtUi::message(const Message& message) {
 }
 
 std::optional<QString> QtUi::input(const QString& prompt, const QString& title, const QString& defaultText) {
+    warnInsideWriteTransaction(prompt);
     bool ok = false;
     const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
                                                QLineEdit::Normal, defaultText, &ok);
@@ -136,6 +145,7 @@ std::optional<QString> QtUi::input(const QString& prompt, const QString& title, 
 }
 
 std::optional<QString> QtUi::password(const QString& prompt, const QString& title) {
+    warnInsideWriteTransaction(prompt);
     bool ok = false;
     const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
                                                QLineEdit::Password, {}, &ok);
@@ -143,6 +153,7 @@ std::optional<QString> QtUi::password(const QString& prompt, const QString& titl
 }
 
 std::optional<QString> QtUi::openFile(const FileRequest& request) {
+    warnInsideWriteTransaction(request.title);
     OneFileDialog dialog(QApplication::activeWindow(), request.title, request.initialPath, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -152,6 +163,7 @@ std::optional<QString> QtUi::openFile(const FileRequest& request) {
 }
 
 std::optional<QString> QtUi::saveFile(const FileRequest& request) {
+    warnInsideWriteTransaction(request.title);
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialPath, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
@@ -163,6 +175,7 @@ std::optional<QString> QtUi::saveFile(const FileRequest& request) {
 }
 
 std::optional<QString> QtUi::chooseFolder(const FileRequest& request) {
+    warnInsideWriteTransaction(request.title);
     const QString path =
         QFileDialog::getExistingDirectory(QApplication::activeWindow(), request.title, request.initialPath);
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);

@@ -1,6 +1,7 @@
 // The one dialog service and its installed implementation; see Ui.h.
 #include "platform/ui/Ui.h"
 
+#include "platform/db/Connection.h"
 #include "platform/ui/QtUi.h"
 
 #include <algorithm>
@@ -19,6 +20,10 @@ Ui& ui() {
     if (!service)
         service = std::make_unique<QtUi>();
     return *service;
+}
+
+bool InsideWriteTransaction() {
+    return platform::db::Connection::anyWriteTransactionOpen();
 }
 
 std::unique_ptr<Ui> installUi(std::unique_ptr<Ui> service) {

@@ -65,6 +65,12 @@ public:
 // The installed service; the Qt dialogs unless a test installed something else.
 Ui& ui();
 
+// True while a connection of this process holds a write transaction (the database layer's
+// answer). No box or question may be shown then: the other program's writes would wait on it
+// for as long as the box is up, and fail. Every service asks before it shows one; the
+// program's own logs a warning, the tests' scripted double fails the test.
+bool InsideWriteTransaction();
+
 // Installs a service and returns the one it replaces (null when the default was in use).
 std::unique_ptr<Ui> installUi(std::unique_ptr<Ui> service);
 

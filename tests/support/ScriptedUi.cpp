@@ -28,7 +28,16 @@ QStringList ScriptedUi::messageTexts() const {
     return texts;
 }
 
+// A box or question while this process holds a write transaction fails the test: the other
+// program's writes would wait on it for as long as the box is up.
+void ScriptedUi::checkNoWriteTransaction(const QString& kind, const QString& text) const {
+    if (platform::ui::InsideWriteTransaction())
+        ADD_FAILURE() << kind.toStdString()
+                      << " shown while a write transaction is open: " << text.toStdString();
+}
+
 Answer ScriptedUi::message(const platform::ui::Message& message) {
+    checkNoWriteTransaction(QStringLiteral("message"), message.text);
     Asked asked;
     asked.kind = QStringLiteral("message");
     asked.text = message.text;
@@ -52,6 +61,7 @@ Answer ScriptedUi::message(const platform::ui::Message& message) {
 }
 
 std::optional<QString> ScriptedUi::nextText(const QString& kind, const QString& text, const QString& title) {
+    checkNoWriteTransaction(kind, text);
     Asked asked;
     asked.kind = kind;
     asked.text = text;

@@ -60,6 +60,7 @@ public:
 
 private:
     std::optional<QString> nextText(const QString& kind, const QString& text, const QString& title);
+    void checkNoWriteTransaction(const QString& kind, const QString& text) const;
 
     std::deque<std::optional<platform::ui::Answer>> messageAnswers_; // none: Enter
     std::deque<std::optional<QString>> textAnswers_;

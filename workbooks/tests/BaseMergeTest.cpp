@@ -370,9 +370,9 @@ TEST_F(BaseMergeTest, AStopBetweenTheSaveAndTheBaseTakesNoChangeTwice) {
 }
 
 // A base that cannot be written (its place taken by a folder) leaves the merge in the master, is
-// said once, with an errors row for its file, and the next answer is compared with the base the
-// file had before.
-TEST_F(BaseMergeTest, ABaseThatCannotBeWrittenIsSaidOnceAndTheMergeStays) {
+// said once, with an errors row for its file; the file is not booked (it waits), and the next
+// answer is compared with the base the file had before.
+TEST_F(BaseMergeTest, ABaseThatCannotBeWrittenIsSaidOnceAndItsFileWaits) {
     cut();
     const QString sales = userFile("North", "Sales");
     const QString basePath = workbooks::UserFileBasePath(sales);
@@ -396,6 +396,7 @@ TEST_F(BaseMergeTest, ABaseThatCannotBeWrittenIsSaidOnceAndTheMergeStays) {
     }
     EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Errors WHERE UF_name = 'Sales.xlsx'").toInt(), 1);
+    EXPECT_EQ(state("Sales"), "1|0|0|as cut") << "booked without its base";
 
     // The cut's base back in its place: the next answer is compared with it, B2 found merged.
     ASSERT_TRUE(QDir(basePath).removeRecursively());

@@ -14,7 +14,9 @@
 #include "platform/sys/FileFacts.h"
 #include "platform/ui/DataGrid.h"
 #include "support/FullDisk.h"
+#include "support/SyncLog.h"
 #include "workbooks/CreateUserFilesForSelection.h"
+#include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileStamp.h"
 #include "workbooks/UserFileTableSync.h"
 #include "workbooks/cUpdate.h"
@@ -198,6 +200,41 @@ TEST_F(CreateUserFilesTest, EachUserFileIsRecordedInACommitOfItsOwn) {
     EXPECT_EQ(freeAtQuestion, (QList<bool>{true, true, true}));
 }
 
+// Each user file costs the disk its base, the file and its record, synced once each in that order
+// (a stop leaves a base without its file, or a file without its record, which the next cut
+// knows as its own): the base and its folder, the file and its folder, and the record's commit
+// (its journal, the journal's folder and the database), no more than eight syncs in all.
+TEST_F(CreateUserFilesTest, EachUserFileIsSyncedOnceAfterItsBaseAndBeforeItsRecord) {
+    addWorksheet(QStringLiteral("Summary"), 11, QStringLiteral("Budget.xlsx"), QStringLiteral("Plan"),
+                 QStringLiteral("West"));
+    testsupport::ScopedScriptedUi ui;
+    const auto syncsOfCut = [] {
+        const quint64 before = testsupport::syncCount();
+        EXPECT_EQ(workbooks::CreateUserFiles("Budget.xlsx", true, false, false), workbooks::kCutFinished);
+        return testsupport::syncCount() - before;
+    };
+    execute("UPDATE Worksheets SET Select_By_User = 0 WHERE Worksheet_Name <> 'Sales'");
+    const quint64 one = syncsOfCut();
+    execute("UPDATE Worksheets SET Select_By_User = 1");
+    testsupport::SyncLog log;
+    const quint64 three = syncsOfCut();
+    EXPECT_LE(three - one, 2u * 8u) << "syncs for each user file after the first: " << (three - one) / 2.0;
+    const QString database = QFileInfo(core::gCnn->LumiCnnPath()).canonicalFilePath();
+    const std::pair<const char*, const char*> files[] = {
+        {"North", "Sales"}, {"South", "Costs"}, {"West", "Summary"}};
+    for (const auto& [folder, sheet] : files) {
+        SCOPED_TRACE(sheet);
+        const QString file = userFile(folder, sheet);
+        const QString base = workbooks::UserFileBasePath(file);
+        EXPECT_EQ(log.countOf(base), 1) << log.paths().join('\n').toStdString();
+        EXPECT_EQ(log.countOf(file), 1);
+        EXPECT_LT(log.firstOf(base), log.firstOf(file));
+        // The record's commit syncs the database (its journal first) after the file.
+        const QStringList after = log.paths().mid(log.firstOf(file));
+        EXPECT_TRUE(after.contains(database)) << after.join('\n').toStdString();
+    }
+}
+
 // A database of an earlier version, without the table of cuts: the cut makes it and records its
 // cuts there; the stamp of a row is read with the table made again where it went missing.
 TEST_F(CreateUserFilesTest, TheTableOfCutsIsMadeWhereTheDatabaseLacksIt) {
@@ -260,6 +297,37 @@ TEST_F(CreateUserFilesTest, ASecondCutAsksBeforeReplacingAnswersNotMerged) {
         }
     }
     EXPECT_EQ(digest(master_), masterDigest_);
+}
+
+// A cut stopped (killed) after it wrote a user file and before it recorded it leaves a file the
+// records do not know. The next cut, answered by Enter, does not take it for an answer: its bytes
+// are those a cut wrote (their digest is in its base), so it is cut again, with no question and
+// no copy kept beside it.
+TEST_F(CreateUserFilesTest, AFileACutWroteButNeverRecordedIsNoAnswer) {
+    execute("UPDATE Worksheets SET Select_By_User = 0 WHERE Worksheet_Name <> 'Sales'");
+    cut();
+    const QString sales = userFile("North", "Sales");
+    const QVariantList recorded{
+        scalar("SELECT Cut_Date FROM UserFileCuts WHERE UFNPath = ?", {sales}),
+        scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {sales}),
+        scalar("SELECT UF_Modified_Date FROM Worksheets WHERE Worksheet_Name = 'Sales'"),
+    };
+    cut();
+    // The records as the stop left them, the earlier cut's; the file written a while after it.
+    execute("UPDATE UserFileCuts SET Cut_Date = ?, Cut_ID = ? WHERE UFNPath = ?",
+            {recorded[0], recorded[1], sales});
+    execute("UPDATE Worksheets SET UF_Modified_Date = ? WHERE Worksheet_Name = 'Sales'", {recorded[2]});
+    const qint64 later = QDateTime::currentSecsSinceEpoch() + 120;
+    const timespec times[2] = {{later, 0}, {later, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(sales).constData(), times, 0), 0);
+
+    testsupport::ScopedScriptedUi ui;
+    ui->pressEnter(2);
+    EXPECT_EQ(workbooks::CreateUserFiles("Budget.xlsx", true, false, false), workbooks::kCutFinished);
+    EXPECT_TRUE(ui->messageTexts().isEmpty()) << ui->messageTexts().join('|').toStdString();
+    EXPECT_NE(scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {sales}), recorded[1])
+        << "cut again";
+    EXPECT_TRUE(QDir(masters_ + "/North").entryList({"Salesold-*"}, QDir::Files).isEmpty());
 }
 
 TEST_F(CreateUserFilesTest, CorruptUserFileIsKeptAsOldCopyBeforeItIsReplaced) {

@@ -24,9 +24,9 @@
 #include "platform/sheet/package/WorkbookPart.h"
 #include "platform/sheet/package/WorksheetPart.h"
 #include "platform/sheet/package/XmlText.h"
+#include "platform/sys/FileWriting.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -599,16 +599,11 @@ QByteArray Workbook::Impl::serialize() {
 }
 
 void Workbook::Impl::writeFile(const QString& path, const QByteArray& bytes) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw SheetError(
-            Code::WriteFailed,
-            QStringLiteral("The workbook could not be written to '%1': %2").arg(path, file.errorString()));
-    // The bytes reach the disk before the rename puts them in place of the old file.
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0 || !file.commit())
-        throw SheetError(
-            Code::WriteFailed,
-            QStringLiteral("The workbook could not be written to '%1': %2").arg(path, file.errorString()));
+    try {
+        platform::sys::WriteFileChecked(path, bytes);
+    } catch (const platform::sys::FileError& error) {
+        throw SheetError(Code::WriteFailed, QString::fromLocal8Bit(error.what()));
+    }
 }
 
 void Workbook::Impl::checkExtension(const QString& path) const {

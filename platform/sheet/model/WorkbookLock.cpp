@@ -2,10 +2,10 @@
 #include "platform/sheet/model/WorkbookLock.h"
 
 #include "platform/sys/FileFacts.h"
+#include "platform/sys/FileWriting.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,13 +55,19 @@ bool WorkbookLock::lockFile() {
 }
 
 void WorkbookLock::writeLockFile() {
-    // Written over a stale lock file that a killed program of ours left behind. Written aside
-    // and renamed into place: a program killed while writing it must not leave an empty or
-    // partial lock file, which names no process and so would count as in use for ever.
-    lockFileContent_ = platform::sys::OwnLockFileContent();
-    QSaveFile file(lockFilePath(path_));
-    if (file.open(QIODevice::WriteOnly) && file.write(lockFileContent_) == lockFileContent_.size())
-        file.commit();
+    // Written over a stale lock file that a killed program of ours left behind, through the
+    // checked write: a full disk leaves no empty or partial lock file, which would name no
+    // process. Not synced: a lock file matters only while this process runs. One that cannot be
+    // written leaves the workbook marked by the lock on the file alone (the save that follows
+    // meets the same full disk and says so).
+    const QByteArray content = platform::sys::OwnLockFileContent();
+    try {
+        platform::sys::WriteFileChecked(lockFilePath(path_), content,
+                                        platform::sys::FileWriteOptions().lastingAsLongAsTheProcess());
+        lockFileContent_ = content;
+    } catch (const platform::sys::FileError&) {
+        lockFileContent_.clear();
+    }
 }
 
 void WorkbookLock::renew() {
@@ -74,7 +80,7 @@ WorkbookLock::~WorkbookLock() {
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray content = file.readAll();
         file.close();
-        if (content == lockFileContent_)
+        if (!lockFileContent_.isEmpty() && content == lockFileContent_)
             QFile::remove(file.fileName());
     }
     if (fd_ >= 0)

@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace platform::sheet;
 using sheettest::copyOfFixture;
@@ -128,6 +130,28 @@ TEST(WorkbookLock, OnlyOurLockFilesOfEndedProcessesAreStale) {
         EXPECT_EQ(c.inUse, QFile::exists(lockFile)) << c.what;
         QFile::remove(lockFile);
     }
+}
+
+// A lock file the disk refuses (a file-size limit, in a child process) is not left empty or cut
+// short, which would name no holder: the workbook is held by the lock on the file alone.
+TEST(WorkbookLock, ALockFileTheDiskRefusesIsNotLeftCutShort) {
+    const QString path = copyOfFixture(QStringLiteral("libreoffice.xlsx"), QStringLiteral("Budget.xlsx"));
+    const QString lockFile = WorkbookLock::lockFilePath(path);
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = 10;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(2);
+            auto wb = Workbook::open(path);
+            const bool held = !wb->readOnly() && WorkbookLock::isInUse(path);
+            const bool noneLeft = !QFile::exists(lockFile);
+            wb->close();
+            std::fprintf(stderr, "held %d, lock file left %d\n", held, !noneLeft);
+            _exit(held && noneLeft ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(WorkbookLock, MissingFilesAndFoldersAreNotInUse) {

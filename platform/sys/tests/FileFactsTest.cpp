@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform::sys;
@@ -134,6 +136,57 @@ TEST_F(FileFactsTest, InUseSeesLocksLockFilesAndOwnerFiles) {
     EXPECT_TRUE(IsFileInUse(book + "/")) << "a final slash is dropped";
     ::close(fd);
     EXPECT_FALSE(IsFileInUse(book));
+}
+
+// A process id that no longer runs: a child's that has ended and been reaped.
+qint64 deadPid() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// Which lock files name a holder: what each holds, how old it is, and whether the workbook beside
+// it counts as in use.
+TEST_F(FileFactsTest, LockFilesThatNameNoLivingHolderAreStale) {
+    const QString host = QSysInfo::machineHostName();
+    const QByteArray own = OwnLockFileContent();
+    const QString ours = QStringLiteral(",me,%1,12.12.2026 10:00,lumivane-pid:%2;");
+    struct Case {
+        const char* what;
+        QByteArray content;
+        qint64 ageSeconds;
+        bool inUse;
+    };
+    const Case cases[] = {
+        {"an empty one being written", "", 0, true},
+        {"an empty one left by a full disk", "", 30, false},
+        {"a cut one left by a full disk", own.left(10), 30, false},
+        {"a garbled one", "\xff\xfe,,", 3600, false},
+        {"ours, of a process that is gone", ours.arg(host).arg(deadPid()).toUtf8(), 3600, false},
+        {"another machine's, whatever its process and age",
+         ours.arg(QStringLiteral("elsewhere")).arg(deadPid()).toUtf8(), 3600, true},
+        {"another program's on this machine, whatever its age",
+         ",Ann,me," + host.toUtf8() + ",12.12.2026 10:00,file:///p;", 3600, true},
+        {"another program's with a comma in its user's name", "Ann, Lee,me,pc1,12.12.2026 10:00,file:///p;", 3600,
+         true},
+    };
+    const QString book = dir_ + "/Budgets/North/Sales.xlsx";
+    const QString lock = WorkbookLockFilePath(book);
+    for (const Case& c : cases) {
+        touch(lock, c.content);
+        setModified(lock, QDateTime::currentDateTime().addSecs(-c.ageSeconds));
+        EXPECT_EQ(IsFileInUse(book), c.inUse) << c.what;
+        EXPECT_EQ(IsStaleLockFile(lock), !c.inUse) << c.what;
+    }
+    // One that cannot be read at all (root reads every file, so it is a folder here).
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QDir().mkpath(lock));
+    setModified(lock, QDateTime::currentDateTime().addSecs(-30));
+    EXPECT_TRUE(IsStaleLockFile(lock)) << "an unreadable one left long ago";
+    ASSERT_TRUE(QDir().rmdir(lock));
 }
 
 TEST_F(FileFactsTest, TimesAreLocalToTheSecond) {

@@ -2,18 +2,47 @@
 // messages.
 #include "platform/ui/Ui.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/tests/DbFixture.h"
 #include "platform/ui/QtUi.h"
+#include "support/DatabaseFile.h"
 #include "support/ScriptedUi.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using platform::ui::Answer;
 using platform::ui::Buttons;
+
+// A box or a question while this process holds a write transaction fails the test that shows it
+// (the other program's writes would wait on it); after the commit it does not.
+TEST(UiService, ABoxInsideAWriteTransactionFailsTheTest) {
+    const QString path = testsupport::freshDir(QStringLiteral("db")) + QStringLiteral("/t.db");
+    dbtest::makeDatabase(path, {}, QStringLiteral("CREATE TABLE T (x)"));
+    platform::db::Connection cnn = testsupport::openDatabaseFile(path);
+    testsupport::ScopedScriptedUi ui;
+    ui->answerTexts({QStringLiteral("typed"), QStringLiteral("typed")});
+    EXPECT_FALSE(platform::ui::InsideWriteTransaction());
+    {
+        platform::db::Transaction transaction(cnn);
+        cnn.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+        EXPECT_TRUE(platform::ui::InsideWriteTransaction());
+        EXPECT_NONFATAL_FAILURE(platform::ui::msgBox("inside?"), "shown while a write transaction is open");
+        EXPECT_NONFATAL_FAILURE(platform::ui::ui().input("name?", "T"),
+                                "shown while a write transaction is open");
+        transaction.commit();
+    }
+    EXPECT_FALSE(platform::ui::InsideWriteTransaction());
+    EXPECT_EQ(platform::ui::ui().input("after?", "T"), QStringLiteral("typed"));
+    EXPECT_EQ(platform::ui::msgBox("after?"), Answer::Ok);
+}
 
 TEST(UiService, ScriptedAnswersAreGivenInOrderAndRecorded) {
     testsupport::ScopedScriptedUi ui;

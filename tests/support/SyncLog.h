@@ -1,0 +1,32 @@
+// Every sync this process makes, of files and folders, the database engine's included: the
+// functions fsync and fdatasync are defined in SyncLog.cpp in place of the C library's, so the
+// calls of every library linked into the program go through them. A test or benchmark that uses
+// this header counts the syncs of a step and sees their order.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace testsupport {
+
+// The syncs this process has made so far.
+quint64 syncCount();
+
+// While it lives: the path of every file or folder synced, in order.
+class SyncLog {
+public:
+    SyncLog();
+    ~SyncLog();
+    SyncLog(const SyncLog&) = delete;
+    SyncLog& operator=(const SyncLog&) = delete;
+
+    QStringList paths() const;
+    // Where the first sync of the file at path is in the log, -1 when there is none: the file
+    // itself, or the file written beside it to replace it (".<name>.XXXXXX", see FileWriting.h).
+    qsizetype firstOf(const QString& path) const;
+    // The syncs of the file at path, counted the same way.
+    qsizetype countOf(const QString& path) const;
+};
+
+} // namespace testsupport
