@@ -9,6 +9,9 @@
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/Ui.h"
 
+#include <algorithm>
+#include <map>
+
 namespace workbooks {
 
 namespace {
@@ -26,6 +29,31 @@ std::optional<QString> cellOf(const CellTexts& table, int row, int column) {
     if (!table.contains(row, column))
         return std::nullopt;
     return table.at(row, column);
+}
+
+// What the question says when the values outside the block fill a whole row under it or a whole
+// column beside it; "" when they do not.
+QString outsideLineFilled(const CellTexts& master, const CellTexts& user, const CellTexts* base) {
+    std::map<int, int> inRow;    // values under the block, by row
+    std::map<int, int> inColumn; // values beside the block, by column
+    user.forEachHeld([&](int row, int column, const QString& text, CellTexts::Kind) {
+        if (base && sameText(text, base->at(row, column)))
+            return;
+        if (row > master.rows() && column <= master.columns())
+            ++inRow[row];
+        else if (column > master.columns() && row <= master.rows())
+            ++inColumn[column];
+    });
+    const auto filled = [](const std::map<int, int>& counts, int width) {
+        return width > 0 &&
+               std::any_of(counts.begin(), counts.end(), [&](const auto& c) { return c.second == width; });
+    };
+    if (filled(inRow, master.columns()))
+        return kValuesOutsideFillLineText.arg(QStringLiteral("row under the block"), QStringLiteral("row"));
+    if (filled(inColumn, master.rows()))
+        return kValuesOutsideFillLineText.arg(QStringLiteral("column beside the block"),
+                                              QStringLiteral("column"));
+    return {};
 }
 
 } // namespace
@@ -142,11 +170,14 @@ bool AskAboutValuesOutsideBlock(const CellTexts& master, const CellTexts& user, 
     const auto [row, column] = listed.front();
     const QString value = user.at(row, column);
     const QString shown = value.size() > 100 ? value.left(97) + QStringLiteral("...") : value;
-    const QString question = total == 1 ? kValueOutsideBlockText.arg(userFile, CellLabel(row, column), shown)
-                                        : kValuesOutsideBlockText.arg(userFile, CellLabel(row, column), shown,
-                                                                      QString::number(total));
-    if (platform::ui::msgBox(question, platform::ui::Buttons::YesNo, core::appTitle()) ==
-        platform::ui::Answer::Yes)
+    QString question = total == 1 ? kValueOutsideBlockText.arg(userFile, CellLabel(row, column), shown)
+                                  : kValuesOutsideBlockText.arg(userFile, CellLabel(row, column), shown,
+                                                                QString::number(total));
+    question += outsideLineFilled(master, user, base);
+    // What stands outside may be lines the user inserted: Enter keeps the file out.
+    if (platform::ui::askKeepingPlain(question, platform::ui::Buttons::YesNo, platform::ui::Answer::No,
+                                      core::appTitle(),
+                                      platform::ui::Icon::Question) == platform::ui::Answer::Yes)
         return true;
     core::gOptions->CorruptedFlag = true;
     return false;

@@ -112,6 +112,12 @@ inline const QString kValueOutsideBlockText = QStringLiteral(
 inline const QString kValuesOutsideBlockText = QStringLiteral(
     "The User file [%1] has %4 values outside the block cut from the master sheet, the first at [%2]: "
     "\"%3\". \r\n Merge the rest of the file without them?");
+// Said after the question when the values outside fill a whole row under the block or a whole
+// column beside it, as a line inserted into the block leaves it: %1 where ("row under the block"),
+// %2 the line ("row").
+inline const QString kValuesOutsideFillLineText = QStringLiteral(
+    " \r\n They fill a whole %1, as a %2 inserted into the block would: the rest of the file may then "
+    "stand on other lines than the master's. No keeps the whole file out.");
 // The errors row of the values outside the block beyond those listed one by one.
 inline constexpr int kValuesOutsideBlockListed = 100;
 inline const QString kMoreValuesOutsideBlockText =
@@ -144,8 +150,9 @@ void ReportCorruptedFormula(int row, int column, const QString& masterText, cons
 // kValuesOutsideBlockListed get an errors row each (RecordLength_Error), any more one row that counts them
 // (kMoreValuesOutsideBlockText, at the first of them), all in one transaction; then the question
 // kValueOutsideBlockText (kValuesOutsideBlockText for several, with their whole number) asks whether the rest
-// of the file is merged. True when there is none, or at a Yes; after a No gOptions->CorruptedFlag is set. A
-// failure to write the errors rows is thrown.
+// of the file is merged, No (which Enter presses) keeping the file out; when they fill a whole line of the
+// block, kValuesOutsideFillLineText says so. True when there is none, or at a Yes; after a No
+// gOptions->CorruptedFlag is set. A failure to write the errors rows is thrown.
 bool AskAboutValuesOutsideBlock(const CellTexts& master, const CellTexts& user, const QString& userFile,
                                 const QString& masterFile, const CellTexts* base = nullptr);
 

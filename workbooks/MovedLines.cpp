@@ -1,18 +1,20 @@
-// See MovedLines.h. Each line's labels are joined into one key; the labelled lines of the
-// reference whose key is not on the same line of the changed sheet are the lines that left. Every
-// place a left key stands in the changed sheet (on a line that does not hold its own key) votes
-// for its offset (the nearest few places, so
-// that a label repeated down the sheet costs no more than a few votes); the offset most of them
-// agree on is an insertion (positive) or a deletion (negative). Keys found elsewhere with no
-// offset most agree on are lines put in another order.
+// See MovedLines.h. Each line of both tables is read as one digest of all its cells, each cell's
+// text at its place across the line (case folded; a formula without its references, which an
+// insertion shifts). The lines of the changed table are aligned with those of the reference as a
+// diff aligns the lines of two texts: lines equal at the top and at the bottom first, then lines
+// unique in both as anchors, and a longest common subsequence (ties going to lines in place) in
+// the small stretches between. A stretch of aligned lines at another offset than the one before
+// it is an insertion or deletion, when it carries the evidence (two lines, or one of three cells
+// or more where the table grew or shrank by the move); changed lines that hold each other's
+// contents are a reorder.
 #include "workbooks/MovedLines.h"
 
 #include "platform/sheet/CellAddress.h"
+#include "platform/sheet/FormulaText.h"
 
 #include <QHash>
 #include <algorithm>
-#include <map>
-#include <tuple>
+#include <cstdint>
 #include <vector>
 
 namespace workbooks {
@@ -21,92 +23,298 @@ namespace {
 
 using Direction = MovedLines::Direction;
 using Change = MovedLines::Change;
+using platform::sheet::FormulaText;
 
-// The labels of each line, numbered from 1 (entry 0 unused): the texts across the line, in order.
-using LineKeys = std::vector<QString>;
-
-// How many places of one key vote, the nearest first.
-constexpr std::size_t kNearestPlaces = 8;
-
-LineKeys keysOf(const CellTexts& table, Direction direction) {
-    const bool rows = direction == Direction::Rows;
-    std::vector<std::tuple<int, int, const QString*>> texts; // line, place across it, text
-    table.forEachHeld([&](int row, int column, const QString& text, CellTexts::Kind kind) {
-        if (kind == CellTexts::Kind::Text)
-            texts.emplace_back(rows ? row : column, rows ? column : row, &text);
-    });
-    std::sort(texts.begin(), texts.end());
-    LineKeys keys(std::size_t(rows ? table.rows() : table.columns()) + 1);
-    for (const auto& [line, across, text] : texts)
-        keys[std::size_t(line)] += *text + QChar(0x1f);
-    return keys;
-}
-
-const QString& keyAt(const LineKeys& keys, int line) {
-    static const QString none;
-    return line >= 1 && std::size_t(line) < keys.size() ? keys[std::size_t(line)] : none;
-}
-
-// Adds the votes of one left key: the offsets to its nearest places in the changed sheet.
-void vote(const std::vector<int>& places, int line, std::map<int, int>& votes) {
-    auto after = std::lower_bound(places.begin(), places.end(), line);
-    auto before = after;
-    for (std::size_t n = 0; n < kNearestPlaces && (before != places.begin() || after != places.end()); ++n) {
-        const bool takeBefore =
-            after == places.end() || (before != places.begin() && line - *(before - 1) <= *after - line);
-        const int place = takeBefore ? *--before : *after++;
-        ++votes[place - line];
+// One line as the alignment compares it: a digest of its cells and how many there are.
+struct Line {
+    quint64 digest = 0;
+    int cells = 0;
+    bool operator==(const Line&) const = default;
+    bool operator<(const Line& other) const {
+        return digest != other.digest ? digest < other.digest : cells < other.cells;
     }
+    bool empty() const { return cells == 0; }
+};
+
+// The lines of a table numbered from 1 (entry 0 unused).
+using Lines = std::vector<Line>;
+
+// Aligned lines: (line of the reference, line of the changed table), both increasing.
+using Pairs = std::vector<std::pair<int, int>>;
+
+// A stretch between anchors whose cells a longest common subsequence may take: beyond it, lines
+// are aligned only where they stand in place.
+constexpr qint64 kLcsCells = qint64(1) << 20;
+
+// The evidence of a move: lines found unchanged at one new offset, two of them, or one that holds
+// this many cells in a table that grew or shrank by as many lines.
+constexpr int kMovedLines = 2;
+constexpr int kCellsOfOneMovedLine = 3;
+
+quint64 mix(quint64 x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
 }
 
-std::optional<MovedLines> findMove(const LineKeys& reference, const LineKeys& changed, Direction direction) {
-    std::vector<int> left;
-    for (int line = 1; std::size_t(line) < reference.size(); ++line)
-        if (!reference[std::size_t(line)].isEmpty() && keyAt(changed, line) != reference[std::size_t(line)])
-            left.push_back(line);
-    if (left.empty())
-        return std::nullopt;
-
-    // A line still holding its own labels is where it was: a label that repeats there is no
-    // sign of a move.
-    QHash<QString, std::vector<int>> placesOf;
-    for (int line = 1; std::size_t(line) < changed.size(); ++line)
-        if (!changed[std::size_t(line)].isEmpty() && changed[std::size_t(line)] != keyAt(reference, line))
-            placesOf[changed[std::size_t(line)]].push_back(line);
-    std::map<int, int> votes;
-    int foundElsewhere = 0;
-    for (const int line : left) {
-        const auto places = placesOf.constFind(reference[std::size_t(line)]);
-        if (places == placesOf.constEnd())
-            continue;
-        ++foundElsewhere;
-        vote(*places, line, votes);
-    }
-    int offset = 0;
-    int agreeing = 0;
-    for (const auto& [candidate, count] : votes)
-        if (count > agreeing || (count == agreeing && std::abs(candidate) < std::abs(offset))) {
-            offset = candidate;
-            agreeing = count;
+// A cell's text as lines are compared: without regard to case, as the cell comparison reads it;
+// a formula without its references, which an inserted or deleted line shifts in every formula
+// that reads across it (its functions, operators, constants and sheet names stay; a sheet named
+// with its workbook, as a cut may refer to the master's sheets, counts as the sheet alone).
+QString comparedText(const QString& text) {
+    if (!text.startsWith(u'='))
+        return text.toCaseFolded();
+    std::string kept = "=";
+    for (const FormulaText::Token& token : FormulaText::tokenize(text.mid(1).toStdString())) {
+        switch (token.kind) {
+        case FormulaText::Kind::Cell:
+        case FormulaText::Kind::Column:
+        case FormulaText::Kind::Row:
+        case FormulaText::Kind::Space:
+            break;
+        case FormulaText::Kind::SheetPrefix:
+            kept += FormulaText::parsePrefix(token.text).sheet + '!';
+            break;
+        default:
+            kept += token.text;
         }
-    // The lines a deletion took cannot agree: they are not there any more.
-    const int couldAgree = std::max(1, int(left.size()) - std::max(0, -offset));
-    if (offset != 0 && agreeing * 5 >= couldAgree * 4)
-        return MovedLines{direction, offset > 0 ? Change::Inserted : Change::Deleted, left.front(),
-                          std::abs(offset)};
-    if (left.size() >= 2 && foundElsewhere * 5 >= int(left.size()) * 4)
-        return MovedLines{direction, Change::Reordered, left.front(), 1};
+    }
+    return QString::fromStdString(kept).toCaseFolded();
+}
+
+// The lines of a table both ways: rows and columns. The digest of a line is a sum of its cells'
+// digests, so that the cells may come in any order.
+struct TableLines {
+    Lines rows;
+    Lines columns;
+};
+
+TableLines linesOf(const CellTexts& table) {
+    TableLines lines{Lines(std::size_t(table.rows()) + 1), Lines(std::size_t(table.columns()) + 1)};
+    table.forEachHeld([&](int row, int column, const QString& text, CellTexts::Kind) {
+        const quint64 digest = quint64(qHash(comparedText(text), 0));
+        Line& across = lines.rows[std::size_t(row)];
+        across.digest += mix(digest ^ mix(quint64(column)));
+        ++across.cells;
+        Line& down = lines.columns[std::size_t(column)];
+        down.digest += mix(digest ^ mix(quint64(row) << 32));
+        ++down.cells;
+    });
+    return lines;
+}
+
+const Line& lineAt(const Lines& lines, int line) {
+    static const Line none;
+    return line >= 1 && std::size_t(line) < lines.size() ? lines[std::size_t(line)] : none;
+}
+
+int lastLine(const Lines& lines) {
+    return int(lines.size()) - 1;
+}
+
+// The longest common subsequence of a[a0, a1) and b[b0, b1); of the longest, the one with the
+// most lines in place.
+void alignByLcs(const Lines& a, int a0, int a1, const Lines& b, int b0, int b1, Pairs& out) {
+    const int n = a1 - a0;
+    const int m = b1 - b0;
+    // score(i, j) of the suffixes a[a0+i..), b[b0+j..): matches in the high half, lines in place
+    // in the low half.
+    std::vector<quint64> score(std::size_t(n + 1) * std::size_t(m + 1), 0);
+    const auto at = [&](int i, int j) -> quint64& { return score[std::size_t(i) * std::size_t(m + 1) + j]; };
+    for (int i = n - 1; i >= 0; --i)
+        for (int j = m - 1; j >= 0; --j) {
+            quint64 best = std::max(at(i + 1, j), at(i, j + 1));
+            if (a[std::size_t(a0 + i)] == b[std::size_t(b0 + j)])
+                best = std::max(best, at(i + 1, j + 1) + (quint64(1) << 32) + (a0 + i == b0 + j ? 1 : 0));
+            at(i, j) = best;
+        }
+    int i = 0;
+    int j = 0;
+    while (i < n && j < m) {
+        const bool same = a[std::size_t(a0 + i)] == b[std::size_t(b0 + j)];
+        if (same && at(i, j) == at(i + 1, j + 1) + (quint64(1) << 32) + (a0 + i == b0 + j ? 1 : 0)) {
+            out.emplace_back(a0 + i, b0 + j);
+            ++i;
+            ++j;
+        } else if (at(i + 1, j) >= at(i, j + 1)) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+}
+
+void align(const Lines& a, int a0, int a1, const Lines& b, int b0, int b1, Pairs& out);
+
+// A stretch too large for the subsequence: the lines unique in both and not empty, in the longest
+// run that keeps their order, anchor the alignment of the stretches between them. Without any,
+// only lines in place are aligned.
+void alignByAnchors(const Lines& a, int a0, int a1, const Lines& b, int b0, int b1, Pairs& out) {
+    QHash<quint64, std::pair<int, int>> seen; // digest ^ cells: count in a, last line in a
+    QHash<quint64, std::pair<int, int>> seenB;
+    const auto key = [](const Line& line) { return line.digest ^ mix(quint64(line.cells)); };
+    for (int i = a0; i < a1; ++i)
+        if (!a[std::size_t(i)].empty()) {
+            auto& entry = seen[key(a[std::size_t(i)])];
+            ++entry.first;
+            entry.second = i;
+        }
+    for (int j = b0; j < b1; ++j)
+        if (!b[std::size_t(j)].empty()) {
+            auto& entry = seenB[key(b[std::size_t(j)])];
+            ++entry.first;
+            entry.second = j;
+        }
+    Pairs candidates; // in order of a
+    for (int i = a0; i < a1; ++i) {
+        if (a[std::size_t(i)].empty())
+            continue;
+        const quint64 k = key(a[std::size_t(i)]);
+        const auto inB = seenB.constFind(k);
+        if (seen.value(k).first == 1 && inB != seenB.constEnd() && inB->first == 1)
+            candidates.emplace_back(i, inB->second);
+    }
+    if (candidates.empty()) {
+        for (int i = std::max(a0, b0); i < std::min(a1, b1); ++i)
+            if (a[std::size_t(i)] == b[std::size_t(i)])
+                out.emplace_back(i, i);
+        return;
+    }
+    // The longest increasing run of b's lines (patience sorting).
+    std::vector<std::size_t> tails;
+    std::vector<std::ptrdiff_t> previous(candidates.size(), -1);
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        const auto place = std::lower_bound(tails.begin(), tails.end(), candidates[c].second,
+                                            [&](std::size_t t, int j) { return candidates[t].second < j; });
+        if (place != tails.begin())
+            previous[c] = std::ptrdiff_t(*(place - 1));
+        if (place == tails.end())
+            tails.push_back(c);
+        else
+            *place = c;
+    }
+    Pairs anchors;
+    for (std::ptrdiff_t c = std::ptrdiff_t(tails.back()); c >= 0; c = previous[std::size_t(c)])
+        anchors.push_back(candidates[std::size_t(c)]);
+    std::reverse(anchors.begin(), anchors.end());
+    int i = a0;
+    int j = b0;
+    for (const auto& [ai, bj] : anchors) {
+        align(a, i, ai, b, j, bj, out);
+        out.emplace_back(ai, bj);
+        i = ai + 1;
+        j = bj + 1;
+    }
+    align(a, i, a1, b, j, b1, out);
+}
+
+void align(const Lines& a, int a0, int a1, const Lines& b, int b0, int b1, Pairs& out) {
+    while (a0 < a1 && b0 < b1 && a[std::size_t(a0)] == b[std::size_t(b0)])
+        out.emplace_back(a0++, b0++);
+    Pairs tail;
+    while (a0 < a1 && b0 < b1 && a[std::size_t(a1 - 1)] == b[std::size_t(b1 - 1)])
+        tail.emplace_back(--a1, --b1);
+    if (a0 < a1 && b0 < b1) {
+        if (qint64(a1 - a0) * qint64(b1 - b0) <= kLcsCells)
+            alignByLcs(a, a0, a1, b, b0, b1, out);
+        else
+            alignByAnchors(a, a0, a1, b, b0, b1, out);
+    }
+    out.insert(out.end(), tail.rbegin(), tail.rend());
+}
+
+// Whether the changed lines hold the reference's lines of the same places in another order.
+bool reordered(const Lines& reference, const Lines& changed, const std::vector<int>& places) {
+    Lines before;
+    Lines after;
+    for (const int line : places) {
+        before.push_back(lineAt(reference, line));
+        after.push_back(lineAt(changed, line));
+    }
+    const auto held =
+        std::count_if(after.begin(), after.end(), [](const Line& line) { return !line.empty(); });
+    if (held < 2)
+        return false;
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    return before == after;
+}
+
+// How many of the changed lines hold a changed line of the reference from another place (each
+// line of the reference counted once).
+int foundElsewhere(const Lines& reference, const Lines& changed, const std::vector<int>& places) {
+    QHash<quint64, int> left; // digest ^ cells: how many
+    const auto key = [](const Line& line) { return line.digest ^ mix(quint64(line.cells)); };
+    for (const int line : places)
+        if (!lineAt(reference, line).empty())
+            ++left[key(lineAt(reference, line))];
+    int found = 0;
+    for (const int line : places) {
+        const Line& now = lineAt(changed, line);
+        if (now.empty())
+            continue;
+        auto entry = left.find(key(now));
+        if (entry != left.end() && *entry > 0) {
+            --*entry;
+            ++found;
+        }
+    }
+    return found;
+}
+
+std::optional<MovedLines> findMove(const Lines& reference, const Lines& changed, Direction direction) {
+    std::vector<int> places; // the lines that differ from the reference's at the same place
+    for (int line = 1; line <= std::max(lastLine(reference), lastLine(changed)); ++line)
+        if (!(lineAt(reference, line) == lineAt(changed, line)))
+            places.push_back(line);
+    if (places.empty())
+        return std::nullopt;
+    if (places.size() >= 2 && reordered(reference, changed, places))
+        return MovedLines{direction, Change::Reordered, places.front(), 1};
+
+    Pairs pairs;
+    align(reference, 1, lastLine(reference) + 1, changed, 1, lastLine(changed) + 1, pairs);
+    // Runs of aligned lines at one offset. The first run away from its place that carries the
+    // evidence is the move; a weaker one (one short line, or empty lines) may be a coincidence.
+    int lastInPlace = 0; // the reference's last line aligned in place before the run
+    for (std::size_t first = 0; first < pairs.size();) {
+        const int offset = pairs[first].second - pairs[first].first;
+        std::size_t end = first;
+        int held = 0;
+        bool wholeLine = false;
+        for (; end < pairs.size() && pairs[end].second - pairs[end].first == offset; ++end) {
+            const Line& line = lineAt(reference, pairs[end].first);
+            held += line.empty() ? 0 : 1;
+            wholeLine = wholeLine || line.cells >= kCellsOfOneMovedLine;
+        }
+        // One line alone is evidence only when the table grew or shrank by the move: a line that
+        // another line's edit now equals leaves the extent as it was.
+        const bool grewByIt = lastLine(changed) - lastLine(reference) == offset;
+        if (offset == 0)
+            lastInPlace = pairs[end - 1].first;
+        else if (held >= kMovedLines || (wholeLine && grewByIt))
+            return MovedLines{direction, offset > 0 ? Change::Inserted : Change::Deleted, lastInPlace + 1,
+                              std::abs(offset)};
+        first = end;
+    }
+    // Lines put in another order and some of them edited too.
+    const int found = foundElsewhere(reference, changed, places);
+    const auto heldChanged =
+        std::count_if(places.begin(), places.end(), [&](int line) { return !lineAt(changed, line).empty(); });
+    if (found >= kMovedLines && 2 * found >= heldChanged)
+        return MovedLines{direction, Change::Reordered, places.front(), 1};
     return std::nullopt;
 }
 
 } // namespace
 
 std::optional<MovedLines> FindMovedLines(const CellTexts& reference, const CellTexts& changed) {
-    for (const Direction direction : {Direction::Rows, Direction::Columns})
-        if (std::optional<MovedLines> moved =
-                findMove(keysOf(reference, direction), keysOf(changed, direction), direction))
-            return moved;
-    return std::nullopt;
+    const TableLines before = linesOf(reference);
+    const TableLines after = linesOf(changed);
+    if (std::optional<MovedLines> moved = findMove(before.rows, after.rows, Direction::Rows))
+        return moved;
+    return findMove(before.columns, after.columns, Direction::Columns);
 }
 
 QString MovedLinesText(const MovedLines& moved) {

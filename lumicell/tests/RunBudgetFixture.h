@@ -123,6 +123,10 @@ protected:
     // unchanged), a minute after the time recorded at its cut.
     void returnWithLibreOffice(const QList<std::pair<const char*, const char*>>& typed) {
         typeWithLibreOffice(userFile_, typed);
+        returnedNow();
+    }
+    // Dates the user file a minute after the time recorded at its cut, as a file returned later.
+    void returnedNow() {
         const QDateTime recorded = platform::db::parseDateTime(
             scalar("SELECT UF_Modified_Date FROM Worksheets WHERE Worksheet_Name = 'Sales'").toString());
         ASSERT_TRUE(recorded.isValid());

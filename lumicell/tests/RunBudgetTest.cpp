@@ -1,8 +1,8 @@
 // The Run Budget dialog in the add-in, started on a program's Application with the scripted
 // dialog service answering, on a master workbook LibreOffice made and a user file LibreOffice
 // edited: the update run into the open master (accept with Save Master File, preview, a file
-// saved again unchanged, a corrupted formula), the dialog's messages, tabs and send grid, the
-// File tab's views, and the add-in's configuration window.
+// saved again unchanged, a corrupted formula, rows and columns moved), the dialog's messages, tabs and send
+// grid, the File tab's views, and the add-in's configuration window.
 #include "RunBudgetFixture.h"
 #include "admin/frmConfigure.h"
 #include "lumicell/buildbudget/frmBuild.h"
@@ -13,6 +13,8 @@
 #include "platform/ui/Twips.h"
 #include "support/GridColumns.h"
 #include "support/TestEnvironment.h"
+#include "workbooks/CellComparison.h"
+#include "workbooks/UserFileBase.h"
 #include "workbooks/cUpdate.h"
 
 #include <QCheckBox>
@@ -140,6 +142,58 @@ TEST_F(RunBudgetTest, ACorruptedFormulaIsLoggedAndAskedAndNothingIsWritten) {
     EXPECT_EQ(digest(master_), before);
     EXPECT_EQ(state(), "1|1|waiting");
 }
+
+// Rows and columns the user moved with LibreOffice, with the base kept beside the file and
+// without it: the add-in's run refuses the file whole, saying what was seen, with an errors row;
+// the open master is not written nor saved, and the file waits. Every question is answered by
+// Enter.
+struct MovedCase {
+    const char* name;
+    const char* edit; // lo_cells.py's operations on the user file
+    const char* seen;
+    bool withBase;
+};
+
+class RunBudgetMovedTest : public RunBudgetTest, public ::testing::WithParamInterface<MovedCase> {};
+
+TEST_P(RunBudgetMovedTest, AFileWhoseLinesMovedIsRefusedWhole) {
+    const MovedCase& c = GetParam();
+    buildBudget();
+    sheettest::runPythonFile(testsupport::fixturePath(QStringLiteral("lo_cells.py")),
+                             {QStringLiteral("edit"), userFile_, QString::fromLatin1(c.edit)});
+    returnedNow();
+    if (!c.withBase) {
+        ASSERT_TRUE(QFile::remove(workbooks::UserFileBasePath(userFile_)));
+    }
+    const QByteArray before = digest(master_);
+    lumicell::frmRun& form = openDialog();
+    ui_->acceptUnscriptedMessages();
+    update(form, workbooks::kAcceptChanges);
+    ASSERT_EQ(ui_->messageTexts().size(), 1) << ui_->messageTexts().join('|').toStdString();
+    EXPECT_TRUE(ui_->messageTexts().front().contains(
+        workbooks::kNotMergedText.arg(userFile_) +
+        workbooks::kMovedLinesText.arg(QString::fromLatin1(c.seen), QStringLiteral("Sales.xlsx"))))
+        << ui_->messageTexts().front().toStdString();
+    EXPECT_EQ(master()->sheet(QStringLiteral("Sales")).value({3, 2}).toText(), "10");
+    EXPECT_EQ(master()->sheet(QStringLiteral("Sales")).formula({4, 4}), "=SUM(D1:D3)");
+    EXPECT_EQ(digest(master_), before);
+    EXPECT_EQ(state(), "1|1|waiting");
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM Errors WHERE UFPassArrayFailed = 1 AND UF_name = 'Sales.xlsx'").toInt(),
+        1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, RunBudgetMovedTest,
+    ::testing::Values(
+        MovedCase{"RowInsertedWithBase", R"([["insert-rows", 1, 2, 1], [1, "B2", "5"]])",
+                  "a row was inserted at row 2", true},
+        MovedCase{"RowInsertedWithoutBase", R"([["insert-rows", 1, 2, 1], [1, "B2", "5"]])",
+                  "a row was inserted at row 2", false},
+        MovedCase{"RowDeletedWithBase", R"([["delete-rows", 1, 2, 1]])", "a row was deleted at row 2", true},
+        MovedCase{"ColumnInsertedWithoutBase", R"([["insert-columns", 1, 3, 1], [1, "C1", "Note"]])",
+                  "a column was inserted at column C", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunBudgetTest, AutomaticGetMailWithoutAStoredPasswordSaysSoAtEveryOpening) {
     buildBudget();

@@ -133,12 +133,14 @@ TEST_F(CompareSheetArraysTest, ValuesOutsideTheBlockWriteBoundedRowsInOneCommit)
         int columns; // of values in each of those rows
         QString question;
     };
+    // Rows under the block as wide as it are what an inserted row leaves: the question says so.
+    const QString underTheBlock = workbooks::kValuesOutsideFillLineText.arg("row under the block", "row");
     const Case cases[] = {
         {"one value", 1, 1, workbooks::kValueOutsideBlockText.arg("Sales.xlsx", "A3", "v3.1")},
         {"as many as are listed", 2, 50,
-         workbooks::kValuesOutsideBlockText.arg("Sales.xlsx", "A3", "v3.1", "100")},
+         workbooks::kValuesOutsideBlockText.arg("Sales.xlsx", "A3", "v3.1", "100") + underTheBlock},
         {"more than are listed", 2, 400,
-         workbooks::kValuesOutsideBlockText.arg("Sales.xlsx", "A3", "v3.1", "800")},
+         workbooks::kValuesOutsideBlockText.arg("Sales.xlsx", "A3", "v3.1", "800") + underTheBlock},
     };
     const QString fields = QStringLiteral("|Sales.xlsx|1|0|0|0|1|Budget.xlsx|");
     for (const Case& c : cases) {
@@ -187,6 +189,51 @@ TEST_F(CompareSheetArraysTest, ValuesOutsideTheBlockWriteBoundedRowsInOneCommit)
         }
         EXPECT_EQ(rowsAtQuestion, written.size()) << "the rows are committed before the question";
         EXPECT_TRUE(freeAtQuestion);
+    }
+}
+
+// Values outside the block may be lines the user inserted: Enter keeps the file out, and the
+// question says so when they fill a whole row under the block or a whole column beside it.
+TEST_F(CompareSheetArraysTest, EnterKeepsAFileWithValuesOutsideTheBlockOut) {
+    const CellTexts master = table({{"Item", "Q1", "Q2"}, {"North", "100", "110"}});
+    const struct {
+        const char* name;
+        std::vector<std::tuple<int, int, const char*>> outside;
+        QString question;
+    } cases[] = {
+        {"a note beside a row",
+         {{2, 5, "ask Bob"}},
+         workbooks::kValueOutsideBlockText.arg("Sales.xlsx", "E2", "ask Bob")},
+        {"a row under the block, not whole",
+         {{3, 1, "West"}, {3, 2, "5"}},
+         workbooks::kValuesOutsideBlockText.arg("Sales.xlsx", "A3", "West", "2")},
+        {"a whole row under the block",
+         {{3, 1, "West"}, {3, 2, "5"}, {3, 3, "6"}},
+         workbooks::kValuesOutsideBlockText.arg("Sales.xlsx", "A3", "West", "3") +
+             workbooks::kValuesOutsideFillLineText.arg("row under the block", "row")},
+        {"a whole column beside the block",
+         {{1, 4, "Q3"}, {2, 4, "120"}},
+         workbooks::kValuesOutsideBlockText.arg("Sales.xlsx", "D1", "Q3", "2") +
+             workbooks::kValuesOutsideFillLineText.arg("column beside the block", "column")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute("DELETE FROM Errors");
+        CellTexts user(5, 5);
+        for (int r = 1; r <= master.rows(); ++r)
+            for (int col = 1; col <= master.columns(); ++col)
+                user.at(r, col) = master.at(r, col);
+        for (const auto& [r, col, text] : c.outside)
+            user.at(r, col) = QString::fromUtf8(text);
+        core::gOptions->CorruptedFlag = false;
+        testsupport::ScopedScriptedUi ui;
+        ui->pressEnter();
+        EXPECT_FALSE(workbooks::AskAboutValuesOutsideBlock(master, user, "Sales.xlsx", "Budget.xlsx"));
+        EXPECT_EQ(ui->messageTexts(), QStringList{c.question});
+        ASSERT_EQ(ui->asked().size(), 1u);
+        EXPECT_EQ(ui->asked().front().defaultAnswer, Answer::No);
+        EXPECT_TRUE(core::gOptions->CorruptedFlag) << "the file is kept out";
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM Errors").toInt(), int(c.outside.size()));
     }
 }
 
