@@ -116,12 +116,13 @@ void recordCreated(const QString& worksheetName, const QString& userFilename, co
 // leaves a base whose file is not there, never a cut file without its base.
 void saveUserFile(Application& app, const Workbook& master, const Worksheet& sheet, const QString& path,
                   bool copyValues, const QString& sheetPassword, const UserFileStamp& stamp) {
+    const BaseKeys keys = BaseKeysOf(stampConnection());
     const auto save = [&](Workbook& book) {
         WriteUserFileStamp(book, stamp);
-        KeepUserFileBase(path, UserFileBase{stamp.cutId, copyValues, SheetTexts(book.sheet(0), copyValues)});
+        KeepUserFileBase(path, keys, UserFileBase{stamp.cutId, copyValues, SheetTexts(book.sheet(0), copyValues)});
         book.saveCopyAs(path);
         // The file as cut is the first version of the cut: an answer is told from it.
-        UpdateUserFileBases(path, [&](UserFileBases& kept) {
+        UpdateUserFileBases(path, keys, [&](UserFileBases& kept) {
             if (UserFileBase* base = kept.find(stamp.cutId))
                 base->noteVersion({FileDigest(path), {}, {}, true});
         });
