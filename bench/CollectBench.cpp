@@ -125,9 +125,10 @@ QByteArray cutAndAnswer(platform::db::Connection& cnn, const QString& path, int 
     const QString file = QFileInfo(path).fileName();
     const QString cutId = workbooks::NewCutId();
     workbooks::WriteUserFileStamp(*book, {QStringLiteral("Bench"), QStringLiteral("M.xlsx"), file, cutId});
-    workbooks::KeepUserFileBase(path, {cutId, false, workbooks::CellTexts(2, 2)});
+    const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn);
+    workbooks::KeepUserFileBase(path, keys, {cutId, false, workbooks::CellTexts(2, 2)});
     book->saveCopyAs(path);
-    workbooks::UpdateUserFileBases(path, [&](workbooks::UserFileBases& kept) {
+    workbooks::UpdateUserFileBases(path, keys, [&](workbooks::UserFileBases& kept) {
         kept.find(cutId)->noteVersion({workbooks::FileDigest(path), {}, {}, true});
     });
     workbooks::RecordUserFileCut(cnn, path, cutId);

@@ -4,6 +4,7 @@
 // called before OnOpenWorkBook, the general failure number for anything else.
 #include "core/ErrorMessage.h"
 #include "lumicell/AddIn.h"
+#include "lumicell/SavedMaster.h"
 #include "lumicell/cBridge.h"
 #include "platform/db/DbError.h"
 
@@ -42,6 +43,9 @@ public:
     AutomationResult Configure() override { return run(lumicell::Configure); }
     AutomationResult RunBudget() override { return run(lumicell::RunBudget); }
     AutomationResult AppShutdown() override { return run(lumicell::AppShutdown); }
+    AutomationResult WorkbookSaved(const platform::sheet::Workbook& workbook) override {
+        return run([&workbook] { lumicell::WorkbookSaved(workbook); });
+    }
 };
 
 } // namespace

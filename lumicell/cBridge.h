@@ -16,7 +16,8 @@
 
 namespace platform::sheet {
 class Application;
-}
+class Workbook;
+} // namespace platform::sheet
 
 namespace lumicell {
 
@@ -46,6 +47,9 @@ public:
     virtual AutomationResult RunBudget() = 0;
     // Saves the options, closes the add-in's windows and releases its global objects.
     virtual AutomationResult AppShutdown() = 0;
+    // The user saved the workbook in the host program: a master workbook's save is recorded as the
+    // program's own.
+    virtual AutomationResult WorkbookSaved(const platform::sheet::Workbook& workbook) = 0;
 };
 
 } // namespace lumicell

@@ -60,6 +60,10 @@ bool AddInHost::start(platform::sheet::Application& app) {
     return report(bridge_->OnOpenWorkBook(app));
 }
 
+bool AddInHost::workbookSaved(const platform::sheet::Workbook& workbook) {
+    return bridge_ && started_ && report(bridge_->WorkbookSaved(workbook));
+}
+
 bool AddInHost::about() {
     return bridge_ && report(bridge_->AboutBudget());
 }

@@ -40,6 +40,8 @@ public:
     bool buildBudget();
     bool configure();
     bool runBudget();
+    // Tells the add-in that the user saved the workbook.
+    bool workbookSaved(const platform::sheet::Workbook& workbook);
     // AppShutdown, once: later calls do nothing.
     bool shutDown();
 

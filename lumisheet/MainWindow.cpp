@@ -279,8 +279,11 @@ bool MainWindow::saveActiveAs() {
 bool MainWindow::saveActiveWith(const std::function<bool(Workbook&)>& save) {
     Workbook* active = app_.activeWorkbook();
     const bool saved = active && save(*active);
-    if (saved)
+    if (saved) {
         workbooks_->setTabText(workbooks_->currentIndex(), active->name());
+        if (addIn_)
+            addIn_->workbookSaved(*active);
+    }
     updateTitle();
     return saved;
 }

@@ -27,10 +27,11 @@ using platform::db::TableInfo;
 const QString kMigratingText = QStringLiteral("Migrating old data to new table.");
 const QString kAccountsTable = QStringLiteral("Admin");
 const QString kKeyPrefix = QStringLiteral("ID_"); // the new table numbers these columns itself
-// The program's own memory: the cut of each user file, and what was taken from the messages of
-// the robot mailbox. Carried so that an answer is still known after the migration.
+// The program's own memory: the cut of each user file, what was taken from the messages of the
+// robot mailbox, and the keys its bases are written with. Carried so that an answer is still known
+// after the migration, and measured against its base.
 const QStringList kMemoryTables{QStringLiteral("UserFileCuts"), QStringLiteral("CollectedMessages"),
-                                QStringLiteral("ReportedMessages")};
+                                QStringLiteral("ReportedMessages"), QStringLiteral("BaseKeys")};
 
 bool isNull(const QVariant& value) {
     return !value.isValid() || value.isNull();

@@ -446,7 +446,8 @@ Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileChe
         lineage, name);
     switch (identity.kind) {
     case Kind::Foreign: {
-        const QString refusal = identity.refusal + workbooks::kForeignFileAdvice;
+        const QString refusal =
+            identity.refusal + (identity.advised ? QString() : workbooks::kForeignFileAdvice);
         core::LogUserFileError(target.userFile, target.masterFile, refusal, context_, message.date);
         leave(answer.number, answer.who, answer.id, refusal);
         return std::nullopt;
@@ -611,7 +612,8 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
         stopped_ = true;
         return;
     }
-    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(target->path);
+    const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn_);
+    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(target->path, keys);
     const std::optional<workbooks::ReturnedIdentity> identity =
         acceptIdentity(message, check, *target, answer, name, lineage);
     if (!identity)
@@ -633,7 +635,7 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
         replaced_ << target->userFile;
     }
     try {
-        workbooks::UpdateUserFileBases(target->path, [&](workbooks::UserFileBases& kept) {
+        workbooks::UpdateUserFileBases(target->path, keys, [&](workbooks::UserFileBases& kept) {
             kept.entry(cutId, false).noteVersion(version);
         });
     } catch (const platform::sys::FileError& error) {

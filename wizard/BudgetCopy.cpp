@@ -90,8 +90,21 @@ void copyTable(const QString& table, const QString& budget, Connection& source, 
 // target gets them, a source without them has nothing to carry.
 const QStringList kMemoryTables = {QStringLiteral("UserFileCuts"), QStringLiteral("CollectedMessages")};
 
+// The source's keys of the bases: the bases beside the moved budget's user files were written with
+// one of them, and stay the program's own in the target. The target's own key stays its first.
+void copyBaseKeys(Connection& source, Connection& target) {
+    if (!source.table(QStringLiteral("BaseKeys")))
+        return;
+    for (Recordset keys =
+             Recordset::open(source, QStringLiteral("SELECT Base_Key, Made_Date FROM BaseKeys ORDER BY rowid"));
+         !keys.eof(); keys.moveNext())
+        target.execute(QStringLiteral("INSERT OR IGNORE INTO BaseKeys (Base_Key, Made_Date) VALUES (?, ?)"),
+                       {keys.value(0), keys.value(1)});
+}
+
 void copyMemory(const QString& budget, Connection& source, Connection& target) {
     core::AddMissingTables(target);
+    copyBaseKeys(source, target);
     Recordset paths = Recordset::open(
         source,
         QStringLiteral("SELECT DISTINCT UFNPath FROM Worksheets WHERE Budget_Name = ? COLLATE NOCASE_U "

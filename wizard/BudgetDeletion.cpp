@@ -4,11 +4,14 @@
 #include "core/ErrorMessage.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/Transaction.h"
 #include "platform/sys/PlaceholderRow.h"
+#include "workbooks/UserFileBase.h"
 
 #include <QStringList>
+#include <utility>
 
 namespace wizard {
 
@@ -17,6 +20,20 @@ namespace {
 // The dependent tables, users of a row first.
 const QStringList kDependentTables = {QStringLiteral("UserFileTablesData"), QStringLiteral("Worksheets"),
                                       QStringLiteral("MasterFiles")};
+
+// The paths of the budget's user files.
+QStringList userFilePaths(const QString& budget, platform::db::Connection& cnn) {
+    QStringList paths;
+    for (platform::db::Recordset rows = platform::db::Recordset::open(
+             cnn,
+             QStringLiteral("SELECT DISTINCT UFNPath FROM Worksheets WHERE Budget_Name = ? COLLATE %1 "
+                            "AND UFNPath IS NOT NULL")
+                 .arg(platform::db::kNoCaseCollation),
+             {budget});
+         !rows.eof(); rows.moveNext())
+        paths << rows.value(0).toString();
+    return paths;
+}
 
 } // namespace
 
@@ -54,6 +71,32 @@ bool DeleteBudget(const QString& budget, platform::db::Connection& cnn) {
         core::ShowErrorMessage(error);
         return false;
     }
+}
+
+bool DeleteBudgetForGood(const QString& budget, platform::db::Connection& cnn) {
+    QStringList paths;
+    try {
+        paths = userFilePaths(budget, cnn);
+    } catch (const platform::db::DbError& error) {
+        core::ShowErrorMessage(error);
+        return false;
+    }
+    if (!DeleteBudget(budget, cnn))
+        return false;
+    bool told = false;
+    for (const QString& path : paths) {
+        try {
+            // A user file another budget records is still that budget's.
+            if (cnn.scalar(QStringLiteral("SELECT COUNT(*) FROM Worksheets WHERE UFNPath = ?"), {path})
+                    .toLongLong() > 0)
+                continue;
+            workbooks::RemoveUserFileBases(path);
+        } catch (const std::exception& error) {
+            if (!std::exchange(told, true))
+                core::ShowErrorMessage(error);
+        }
+    }
+    return true;
 }
 
 } // namespace wizard

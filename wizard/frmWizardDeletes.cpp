@@ -113,7 +113,7 @@ void frmWizard::cmdDelBudget_Click() {
             return;
         core::cDB2 query;
         query.SetConnection();
-        if (!DeleteBudget(name, query.Cnn()))
+        if (!DeleteBudgetForGood(name, query.Cnn()))
             return;
         core::gOptions->BudgetNameContext = core::kNoBudgetContext;
         forgetSavedContext(name);

@@ -119,12 +119,13 @@ void recordCreated(const QString& worksheetName, const QString& userFilename, co
 // leaves a base whose file is not there, never a cut file without its base.
 void saveUserFile(Application& app, const Workbook& master, const Worksheet& sheet, const QString& path,
                   bool copyValues, const QString& sheetPassword, const UserFileStamp& stamp) {
+    const BaseKeys keys = BaseKeysOf(stampConnection());
     const auto save = [&](Workbook& book) {
         WriteUserFileStamp(book, stamp);
         const QByteArray bytes = book.toBytes();
         // The file as cut is the first version of the cut (an answer is told from it): its digest
         // goes into the base with its cells, and the base is written once.
-        KeepUserFileBase(path, UserFileBase{stamp.cutId,
+        KeepUserFileBase(path, keys, UserFileBase{stamp.cutId,
                                             copyValues,
                                             SheetTexts(book.sheet(0), copyValues),
                                             true,

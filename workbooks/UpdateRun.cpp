@@ -25,7 +25,9 @@
 #include "platform/ui/Ui.h"
 #include "workbooks/CheckUserFilesExist.h"
 #include "workbooks/MasterFileRow.h"
+#include "workbooks/MasterSaves.h"
 #include "workbooks/MasterWorkbookPasswords.h"
+#include "workbooks/RestoredMaster.h"
 #include "workbooks/SharedUserFile.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/WaitWindowSteps.h"
@@ -178,8 +180,13 @@ public:
 private:
     Turn merge(Workbook& book) {
         gUpdate->MFOpen = true;
+        // A master put back from a copy since the last save is noticed before any file is merged
+        // into it; values written back count as written, so the master is saved.
+        if (!previewing())
+            written_ +=
+                CheckRestoredMaster(gUpdate->Cnn(), gUpdate->baseKeys(), book, master_.fullPath, master_.id);
         Recordset files = selectUserFiles();
-        if (files.eof())
+        if (files.eof() && written_ == 0)
             return Turn::Done;
         gUpdate->WSRecords = files.recordCount();
         gUpdate->WSProcessed = 0;
@@ -289,7 +296,8 @@ private:
                                                       DecodedTextOf(row, QStringLiteral("WS_Password")), path,
                                                       row.value(QStringLiteral("UF_Copy_Values")).toBool());
             core::gOptions->CorruptedFlag = false;
-            if (result == cUpdate::kFailed || result == cUpdate::kOlderVersion)
+            if (result == cUpdate::kFailed || result == cUpdate::kOlderVersion ||
+                result == cUpdate::kDeclined)
                 operation = kErrorText;
             booking.path = path;
             booking.sent = std::exchange(gUpdate->SentBases, std::nullopt);
@@ -324,6 +332,7 @@ private:
             booking.corruptError = true;
             return true;
         case cUpdate::kOlderVersion: // seen: nothing new waits in it
+        case cUpdate::kDeclined:     // asked about this version, and not taken
             booking.modified = compared;
             booking.userFileUpdate = false;
             booking.corruptError = false;
@@ -371,6 +380,8 @@ private:
             book.close();
         if (onDisk)
             keepBases();
+        // The file the run saved, known again at the next run (RestoredMaster.h).
+        const QByteArray savedDigest = saved ? FileDigest(master_.fullPath) : QByteArray();
 
         platform::db::Connection& cnn = gUpdate->Cnn();
         platform::db::Transaction transaction(cnn);
@@ -385,6 +396,8 @@ private:
             ++sum.masterFilesMerged;
             sum.masterFilesSaved += saved ? 1 : 0;
         }
+        if (!savedDigest.isEmpty())
+            RecordMasterSave(cnn, master_.fullPath, savedDigest);
         if (saved || (!previewing() && merged_ > 0 && onDisk))
             cnn.execute(
                 QStringLiteral("UPDATE MasterFiles SET MF_Modified_Date = ?, MFPwdsSet = MAX(MFPwdsSet, ?) "
@@ -404,7 +417,7 @@ private:
             if (!booking.inMaster || !booking.sent)
                 continue;
             try {
-                booking.sent->write(booking.path);
+                booking.sent->write(booking.path, gUpdate->baseKeys());
             } catch (const std::exception& error) {
                 const QString reason = core::ErrorInfoOf(error).description;
                 core::LogUserFileError(QFileInfo(booking.path).fileName(), master_.file, reason,

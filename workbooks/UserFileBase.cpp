@@ -1,13 +1,17 @@
 // See UserFileBase.h. The file is a small binary stream: a mark, a format number, then the bases,
-// each its cut, its kind, its versions, its extent and its held cells. It is not packed: packing
-// cost more than the rest of a merge's bookkeeping, and a base is a few bytes a cell.
+// each its cut, its kind, its versions, its extent and its held cells, what the cut gave when an
+// answer replaced them, and at the end the keyed digest of all that and of the user file's name.
+// It is not packed: packing cost more than the rest of a merge's bookkeeping, and a base is a few
+// bytes a cell. The format before (1) had no digest and no cells as cut.
 #include "workbooks/UserFileBase.h"
 
+#include "platform/sheet/CellAddress.h"
 #include "platform/sys/Digest.h"
 #include "platform/sys/FileFacts.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -18,7 +22,15 @@ namespace workbooks {
 namespace {
 
 constexpr quint32 kMark = 0x4C564253; // "LVBS"
-constexpr quint32 kFormat = 1;
+constexpr quint32 kFormat = 2;
+constexpr quint32 kUnkeyedFormat = 1;
+constexpr qsizetype kHeaderBytes = 8;
+constexpr qsizetype kDigestBytes = 32;
+// A cut's identifier and a version's digest are short; one past these is no base of ours.
+constexpr qsizetype kMaxCutIdBytes = 64;
+constexpr qsizetype kMaxDigestBytes = 64;
+// Each cell takes at least 13 bytes: its row, its column, its kind and its text's length.
+constexpr quint64 kMinCellBytes = 13;
 const QString kFolder = QStringLiteral(".lumivane");
 // A base file is a few bytes a cell; one past this is no base of ours.
 constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
@@ -60,7 +72,7 @@ private:
 // Reads what Writer wrote; any read past the end leaves it failed, and every value read then is 0.
 class Reader {
 public:
-    explicit Reader(const QByteArray& in)
+    explicit Reader(QByteArrayView in)
         : data_(in.constData())
         , size_(in.size()) {}
     bool failed() const { return failed_; }
@@ -74,13 +86,21 @@ public:
             value |= quint64(quint8(data_[pos_ - bytes + i])) << (8 * i);
         return value;
     }
-    QByteArray bytes() {
-        const qsizetype length = qsizetype(number(4));
-        return take(length) ? QByteArray(data_ + pos_ - length, length) : QByteArray();
+    // A length past `most` leaves the reader failed before anything of it is read.
+    QByteArray bytes(qsizetype most) {
+        const quint64 length = number(4);
+        if (length > quint64(most))
+            failed_ = true;
+        return take(qsizetype(length)) ? QByteArray(data_ + pos_ - qsizetype(length), qsizetype(length))
+                                       : QByteArray();
     }
-    QString text() {
-        const qsizetype length = qsizetype(number(4));
-        return take(length) ? QString::fromUtf8(data_ + pos_ - length, length) : QString();
+    QString text(qsizetype most = std::numeric_limits<qsizetype>::max()) {
+        const quint64 length = number(4);
+        if (length > quint64(most))
+            failed_ = true;
+        return take(qsizetype(length))
+                   ? QString::fromUtf8(data_ + pos_ - qsizetype(length), qsizetype(length))
+                   : QString();
     }
     QDateTime time() {
         const qint64 value = qint64(number(8));
@@ -103,6 +123,20 @@ private:
     bool failed_ = false;
 };
 
+void writeCells(Writer& out, const CellTexts& cells) {
+    out.number(quint32(cells.rows()), 4);
+    out.number(quint32(cells.columns()), 4);
+    quint32 held = 0;
+    cells.forEachHeld([&](int, int, const QString&, CellTexts::Kind) { ++held; });
+    out.number(held, 4);
+    cells.forEachHeld([&](int row, int column, const QString& text, CellTexts::Kind kind) {
+        out.number(quint32(row), 4);
+        out.number(quint32(column), 4);
+        out.number(quint8(kind), 1);
+        out.text(text);
+    });
+}
+
 void writeBase(Writer& out, const UserFileBase& base) {
     out.text(base.cutId);
     out.number(base.values ? 1 : 0, 1);
@@ -114,22 +148,42 @@ void writeBase(Writer& out, const UserFileBase& base) {
         out.time(version.mailedAt);
         out.number(version.asCut ? 1 : 0, 1);
     }
-    out.number(quint32(base.cells.rows()), 4);
-    out.number(quint32(base.cells.columns()), 4);
-    quint32 held = 0;
-    base.cells.forEachHeld([&](int, int, const QString&, CellTexts::Kind) { ++held; });
-    out.number(held, 4);
-    base.cells.forEachHeld([&](int row, int column, const QString& text, CellTexts::Kind kind) {
-        out.number(quint32(row), 4);
-        out.number(quint32(column), 4);
-        out.number(quint8(kind), 1);
-        out.text(text);
-    });
+    writeCells(out, base.cells);
+    out.number(base.given ? 1 : 0, 1);
+    if (base.given)
+        writeCells(out, *base.given);
+    out.number(base.decided.size(), 4);
+    for (const quint64 cell : base.decided)
+        out.number(cell, 8);
 }
 
-std::optional<UserFileBase> readBase(Reader& in) {
+// A table of cells, its extent and count checked against a sheet's limits and against the bytes
+// left before anything is made of them.
+std::optional<CellTexts> readCells(Reader& in) {
+    const quint64 rows = in.number(4);
+    const quint64 columns = in.number(4);
+    const quint64 held = in.number(4);
+    using platform::sheet::CellAddress;
+    if (in.failed() || rows > quint64(CellAddress::kMaxRows) || columns > quint64(CellAddress::kMaxColumns) ||
+        held > rows * columns || held > quint64(in.left()) / kMinCellBytes)
+        return std::nullopt;
+    CellTexts cells{int(rows), int(columns)};
+    cells.reserve(qsizetype(held));
+    for (quint64 i = 0; i < held; ++i) {
+        const auto row = qint32(in.number(4));
+        const auto column = qint32(in.number(4));
+        const quint64 kind = in.number(1);
+        QString text = in.text();
+        if (in.failed() || !cells.contains(row, column) || kind > quint8(CellTexts::Kind::Error))
+            return std::nullopt;
+        cells.set(row, column, std::move(text), CellTexts::Kind(kind));
+    }
+    return cells;
+}
+
+std::optional<UserFileBase> readBase(Reader& in, quint32 format) {
     UserFileBase base;
-    base.cutId = in.text();
+    base.cutId = in.text(kMaxCutIdBytes);
     base.values = in.number(1) != 0;
     base.cellsKept = in.number(1) != 0;
     const quint64 versions = in.number(4);
@@ -137,31 +191,61 @@ std::optional<UserFileBase> readBase(Reader& in) {
         return std::nullopt;
     base.versions.resize(versions);
     for (TakenVersion& version : base.versions) {
-        version.digest = in.bytes();
+        version.digest = in.bytes(kMaxDigestBytes);
         version.savedAt = in.time();
         version.mailedAt = in.time();
         version.asCut = in.number(1) != 0;
     }
-    const auto rows = qint32(in.number(4));
-    const auto columns = qint32(in.number(4));
-    const quint64 held = in.number(4);
-    if (in.failed() || rows < 0 || columns < 0)
+    std::optional<CellTexts> cells = readCells(in);
+    if (!cells)
         return std::nullopt;
-    base.cells = CellTexts(rows, columns);
-    // Each cell takes at least 13 bytes: a count past what is left is no base of ours.
-    if (held > quint64(in.left()) / 13)
+    base.cells = std::move(*cells);
+    if (format == kUnkeyedFormat)
+        return base;
+    const quint64 given = in.number(1);
+    if (in.failed() || given > 1)
         return std::nullopt;
-    base.cells.reserve(qsizetype(held));
-    for (quint64 i = 0; i < held; ++i) {
-        const auto row = qint32(in.number(4));
-        const auto column = qint32(in.number(4));
-        const quint64 kind = in.number(1);
-        QString text = in.text();
-        if (in.failed() || !base.cells.contains(row, column) || kind > quint8(CellTexts::Kind::Error))
+    if (given == 1) {
+        base.given = readCells(in);
+        if (!base.given)
             return std::nullopt;
-        base.cells.set(row, column, std::move(text), CellTexts::Kind(kind));
     }
+    const quint64 decided = in.number(4);
+    if (in.failed() || decided > quint64(base.cells.rows()) * quint64(base.cells.columns()) ||
+        decided > quint64(in.left()) / 8)
+        return std::nullopt;
+    base.decided.resize(decided);
+    for (quint64& cell : base.decided) {
+        cell = in.number(8);
+        if (!base.cells.contains(int(cell >> 32), int(quint32(cell))))
+            return std::nullopt;
+    }
+    if (!std::is_sorted(base.decided.begin(), base.decided.end()))
+        return std::nullopt;
     return base;
+}
+
+// The keyed digest of a base file's bytes, bound to its user file's name: a base copied beside
+// another user file is not that file's.
+QByteArray keyedDigest(const QByteArray& key, const QString& userFileName, QByteArrayView body) {
+    QMessageAuthenticationCode code(QCryptographicHash::Sha256, key);
+    code.addData(userFileName.toUtf8());
+    code.addData("\0", 1);
+    code.addData(body.constData(), body.size());
+    return code.result();
+}
+
+// Whether the base file's digest holds under one of the keys.
+bool keyedByOneOf(const BaseKeys& keys, const QString& userFileName, QByteArrayView body,
+                  QByteArrayView digest) {
+    return std::any_of(keys.known.begin(), keys.known.end(), [&](const QByteArray& key) {
+        return !key.isEmpty() && keyedDigest(key, userFileName, body) == digest;
+    });
+}
+
+// A base file written before the database had its key: accepted once, then written with it.
+bool writtenBeforeTheKey(const QFile& file, const BaseKeys& keys) {
+    return keys.since.isValid() && file.fileTime(QFileDevice::FileModificationTime) < keys.since;
 }
 
 } // namespace
@@ -171,26 +255,57 @@ QString UserFileBasePath(const QString& userFilePath) {
     return file.path() + u'/' + kFolder + u'/' + file.fileName() + QStringLiteral(".base");
 }
 
-UserFileBases UserFileBases::read(const QString& userFilePath) {
+UserFileBases UserFileBases::read(const QString& userFilePath, const BaseKeys& keys) {
     UserFileBases kept;
     QFile file(UserFileBasePath(userFilePath));
+    if (!file.exists())
+        return kept;
+    kept.found_ = Found::NotOurs;
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
         return kept;
     const QByteArray bytes = file.readAll();
-    Reader in(bytes);
-    const quint64 mark = in.number(4);
-    const quint64 format = in.number(4);
-    const quint64 count = in.number(4);
-    if (in.failed() || mark != kMark || format != kFormat || count > quint64(kCutsKept))
+    Reader header(bytes);
+    const quint64 mark = header.number(4);
+    const quint64 format = header.number(4);
+    if (header.failed() || mark != kMark)
         return kept;
+    QByteArrayView body(bytes);
+    if (format == kFormat) {
+        if (body.size() < kHeaderBytes + kDigestBytes)
+            return kept;
+        const QByteArrayView digest = body.last(kDigestBytes);
+        body.chop(kDigestBytes);
+        const QString name = QFileInfo(userFilePath).fileName();
+        if (!keyedByOneOf(keys, name, body, digest) && !writtenBeforeTheKey(file, keys))
+            return kept;
+    } else if (format != kUnkeyedFormat || !writtenBeforeTheKey(file, keys)) {
+        return kept;
+    }
+    std::optional<UserFileBases> parsed = parse(body, quint32(format));
+    if (!parsed)
+        return kept;
+    parsed->found_ = Found::Ours;
+    return std::move(*parsed);
+}
+
+std::optional<UserFileBases> UserFileBases::parse(QByteArrayView body, quint32 format) {
+    if (format != kFormat && format != kUnkeyedFormat)
+        return std::nullopt;
+    Reader in(body);
+    in.number(4);
+    in.number(4);
+    const quint64 count = in.number(4);
+    if (in.failed() || count > quint64(kCutsKept))
+        return std::nullopt;
+    UserFileBases kept;
     for (quint64 i = 0; i < count; ++i) {
-        std::optional<UserFileBase> base = readBase(in);
+        std::optional<UserFileBase> base = readBase(in, format);
         if (!base)
-            return {};
+            return std::nullopt;
         kept.bases_.push_back(std::move(*base));
     }
     if (!in.atEnd())
-        return {};
+        return std::nullopt;
     return kept;
 }
 
@@ -209,6 +324,10 @@ const TakenVersion* UserFileBase::version(const QByteArray& digest) const {
     return nullptr;
 }
 
+bool UserFileBase::isDecided(int row, int column) const {
+    return std::binary_search(decided.begin(), decided.end(), (quint64(row) << 32) | quint32(column));
+}
+
 void UserFileBase::noteVersion(TakenVersion taken) {
     const auto known = std::find_if(versions.begin(), versions.end(), [&](const TakenVersion& version) {
         return version.digest == taken.digest;
@@ -222,10 +341,21 @@ void UserFileBase::noteVersion(TakenVersion taken) {
         versions.erase(known);
     }
     versions.push_back(std::move(taken));
-    // The cut's own version stays: it tells the file as cut from every answer.
-    if (versions.size() > kVersionsKept)
-        versions.erase(std::find_if(versions.begin(), versions.end(),
-                                    [](const TakenVersion& version) { return !version.asCut; }));
+    if (versions.size() <= kVersionsKept)
+        return;
+    // The cut's own version stays: it tells the file as cut from every answer. The one just noted
+    // (last) stays whatever the others are.
+    const auto older = versions.end() - 1;
+    auto gone =
+        std::find_if(versions.begin(), older, [](const TakenVersion& version) { return !version.asCut; });
+    versions.erase(gone == older ? versions.begin() : gone);
+}
+
+QStringList UserFileBases::cutIds() const {
+    QStringList cuts;
+    for (const UserFileBase& base : bases_)
+        cuts << base.cutId;
+    return cuts;
 }
 
 bool UserFileBases::knowsAnyCut() const {
@@ -237,6 +367,14 @@ bool UserFileBases::wroteAsCut(const QByteArray& digest) const {
     return !digest.isEmpty() && std::any_of(bases_.begin(), bases_.end(), [&](const UserFileBase& base) {
         const TakenVersion* version = base.version(digest);
         return version && version->asCut;
+    });
+}
+
+bool UserFileBases::fitsWithin(int rows, int columns) const {
+    return std::all_of(bases_.begin(), bases_.end(), [&](const UserFileBase& base) {
+        const CellTexts& given = base.cutCells();
+        return base.cells.rows() <= rows && base.cells.columns() <= columns && given.rows() <= rows &&
+               given.columns() <= columns;
     });
 }
 
@@ -270,17 +408,27 @@ void UserFileBases::put(UserFileBase base) {
         bases_.resize(kCutsKept);
 }
 
-void UserFileBases::write(const QString& userFilePath) const {
+QByteArray UserFileBases::body() const {
     // Room for the usual cell (its place, kind and a short text) written without growing.
-    qsizetype expected = 16;
+    qsizetype expected = 16 + kDigestBytes;
     for (const UserFileBase& base : bases_)
-        expected += 64 + qsizetype(base.versions.size()) * 64 + base.cells.heldCount() * 24;
+        expected += 64 + qsizetype(base.versions.size()) * 64 +
+                    (base.cells.heldCount() + (base.given ? base.given->heldCount() : 0)) * 24;
     Writer out(expected);
     out.number(kMark, 4);
     out.number(kFormat, 4);
     out.number(bases_.size(), 4);
     for (const UserFileBase& base : bases_)
         writeBase(out, base);
+    return out.result();
+}
+
+void UserFileBases::write(const QString& userFilePath, const BaseKeys& keys) const {
+    if (keys.own.isEmpty())
+        throw platform::sys::FileError("The bases of the user files cannot be written: the master database "
+                                       "holds no key for them.");
+    QByteArray bytes = body();
+    bytes += keyedDigest(keys.own, QFileInfo(userFilePath).fileName(), bytes);
     const QString path = UserFileBasePath(userFilePath);
     const QString folder = QFileInfo(path).path();
     if (!QFileInfo(folder).isDir()) {
@@ -288,25 +436,40 @@ void UserFileBases::write(const QString& userFilePath) const {
         QFile::setPermissions(folder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    platform::sys::WriteFileReplacing(path, out.result());
+    platform::sys::WriteFileReplacing(path, bytes);
 }
 
 void UserFileBases::keepSent(const QString& cutId, bool values, CellTexts cells, TakenVersion version) {
     UserFileBase& base = entry(cutId, values);
+    // What the cut gave stays beside what the user sent: an answer to this cut made later from
+    // the mail of the cut is compared with it.
+    if (!base.given && base.cellsKept && base.values == values)
+        base.given = std::move(base.cells);
     base.values = values;
     base.cells = std::move(cells);
+    base.decided.clear();
     base.cellsKept = true;
     base.noteVersion(std::move(version));
 }
 
-void KeepUserFileBase(const QString& userFilePath, UserFileBase base) {
-    UpdateUserFileBases(userFilePath, [&](UserFileBases& kept) { kept.put(std::move(base)); });
+void KeepUserFileBase(const QString& userFilePath, const BaseKeys& keys, UserFileBase base) {
+    UpdateUserFileBases(userFilePath, keys, [&](UserFileBases& kept) { kept.put(std::move(base)); });
 }
 
-void UpdateUserFileBases(const QString& userFilePath, const std::function<void(UserFileBases&)>& change) {
-    UserFileBases kept = UserFileBases::read(userFilePath);
+void UpdateUserFileBases(const QString& userFilePath, const BaseKeys& keys,
+                         const std::function<void(UserFileBases&)>& change) {
+    UserFileBases kept = UserFileBases::read(userFilePath, keys);
     change(kept);
-    kept.write(userFilePath);
+    kept.write(userFilePath, keys);
+}
+
+void RemoveUserFileBases(const QString& userFilePath) {
+    QFile file(UserFileBasePath(userFilePath));
+    if (file.exists() && !file.remove())
+        throw platform::sys::FileError(
+            QStringLiteral("The bases of the user file '%1' cannot be removed: %2.")
+                .arg(userFilePath, file.errorString())
+                .toStdString());
 }
 
 } // namespace workbooks

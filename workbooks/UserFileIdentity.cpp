@@ -58,8 +58,15 @@ ReturnedIdentity IdentifyReturnedFile(const std::optional<UserFileStamp>& found,
             return {Kind::LaterCut, cut, {}};
         return {Kind::Foreign, {}, StampMismatch(fileName, *found, row)};
     }
-    if (!ofThisPath)
+    if (!ofThisPath) {
+        // Of this user file's names and older than every cut kept: a cut the lineage let go.
+        const QStringList kept = lineage.cutIds();
+        const QDateTime time = CutTime(cut);
+        if (namesMatch(*found, row) && kept.size() == UserFileBases::kCutsKept && time.isValid() &&
+            time < CutTime(kept.back()))
+            return {Kind::Foreign, {}, kCutNoLongerKeptText.arg(fileName, CutTimeText(cut)), true};
         return {Kind::Foreign, {}, StampMismatch(fileName, *found, row)};
+    }
     // The lineage keeps the cuts of the path in the order they were made. Where it lacks the
     // recorded one, their identifiers tell: they begin with their time (to the second, so two
     // cuts of one second are told apart by the lineage only).

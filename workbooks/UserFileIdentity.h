@@ -35,9 +35,15 @@ struct ReturnedIdentity {
         Unrecorded, // no stamp, and no cut recorded for the path: taken by its name
     };
     Kind kind = Kind::Unrecorded;
-    QString cutId;   // the cut whose base the file is compared with
-    QString refusal; // Foreign: why the file is not this user file's
+    QString cutId;        // the cut whose base the file is compared with
+    QString refusal;      // Foreign: why the file is not this user file's
+    bool advised = false; // the refusal says itself what the user is to do
 };
+
+// The refusal of a file of this user file's names stamped by a cut older than the cuts kept: %1
+// the file, %2 that cut's time.
+inline const QString kCutNoLongerKeptText = QStringLiteral(
+    "%1 answers an earlier cut of %2 that is no longer kept: ask the user to answer the latest mail.");
 
 // The time a cut was made, from its identifier (which begins with it); invalid when the
 // identifier does not.

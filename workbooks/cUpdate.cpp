@@ -24,6 +24,7 @@
 #include "workbooks/WaitWindowSteps.h"
 
 #include <optional>
+#include <unordered_map>
 
 namespace workbooks {
 
@@ -94,9 +95,19 @@ struct Refusal {
     QString reason;
 };
 
+// The farthest cell a sheet that stands for the master sheet may use.
+CellRef nearLimit(CellRef masterLast) {
+    return {2 * masterLast.row + kNearRows, 2 * masterLast.col + kNearColumns};
+}
+
+bool nearItsMaster(CellRef last, CellRef masterLast) {
+    const CellRef limit = nearLimit(masterLast);
+    return last.row <= limit.row && last.col <= limit.col;
+}
+
 // A user sheet used far beyond its master sheet is refused before its cells are read.
 void requireNearItsMaster(const Worksheet& sheet, CellRef last, CellRef masterLast) {
-    if (last.row <= 2 * masterLast.row + kNearRows && last.col <= 2 * masterLast.col + kNearColumns)
+    if (nearItsMaster(last, masterLast))
         return;
     throw Refusal{QStringLiteral("its sheet '%1' is used up to %2, far beyond the master sheet's %3; a "
                                  "user file holds the cells of its master sheet, and nothing of this "
@@ -144,7 +155,9 @@ std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QStri
             IdentifyReturnedFile(ReadUserFileStamp(*book),
                                  StampOfRow(cnn, context(), masterFile, worksheet, path), lineage, userFile);
         if (identity.kind == ReturnedIdentity::Kind::Foreign) {
-            refuseUserFile(path, std::nullopt, identity.refusal + kForeignFileAdvice, userFile, masterFile);
+            refuseUserFile(path, std::nullopt,
+                           identity.refusal + (identity.advised ? QString() : kForeignFileAdvice), userFile,
+                           masterFile);
             return std::nullopt;
         }
         const bool ofThisPath = identity.kind != ReturnedIdentity::Kind::Unstamped &&
@@ -187,7 +200,7 @@ std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QStri
 std::optional<QString> acceptIdentity(platform::db::Connection& cnn, const UserTable& user,
                                       const UserFileBases& lineage, const CellTexts& master,
                                       const QString& sheet, const QString& path, const QString& userFile,
-                                      const QString& masterFile) {
+                                      const QString& masterFile, bool& declinedEarlierCut) {
     using Kind = ReturnedIdentity::Kind;
     const ReturnedIdentity& identity = user.identity;
     const auto declined = [&](const QString& reason) {
@@ -212,14 +225,16 @@ std::optional<QString> acceptIdentity(platform::db::Connection& cnn, const UserT
     }
     case Kind::EarlierCut: {
         const UserFileBase* base = lineage.find(identity.cutId);
-        if (!base || !base->cellsKept || base->cells.rows() != master.rows() ||
-            base->cells.columns() != master.columns() || FindMovedLines(base->cells, master)) {
+        if (!base || !base->cellsKept || base->cutCells().rows() != master.rows() ||
+            base->cutCells().columns() != master.columns() || FindMovedLines(base->cutCells(), master)) {
             refuseUserFile(path, std::nullopt, kEarlierCutLayoutText.arg(CutTimeText(identity.cutId)),
                            userFile, masterFile);
             return std::nullopt;
         }
-        if (!askDefaultNo(kEarlierCutQuestion.arg(userFile, CutTimeText(identity.cutId), sheet)))
+        if (!askDefaultNo(kEarlierCutQuestion.arg(userFile, CutTimeText(identity.cutId), sheet))) {
+            declinedEarlierCut = true;
             return declined(kEarlierCutDeclinedText.arg(CutTimeText(identity.cutId)));
+        }
         return identity.cutId;
     }
     default:
@@ -364,6 +379,21 @@ bool refuseCircularFormulas(const ChangeList& list, Workbook& master, Worksheet&
     return false;
 }
 
+// Whether the file's base is wanted and cannot be had: on a path whose cut is known, a base that is
+// missing, damaged or not the program's. A file cut before the program kept bases (before its
+// database had their key) has none, and is compared with the master as such files always were.
+bool lostBase(const ReturnedIdentity& identity, const UserFileBases& lineage, const UserFileBase* base,
+              const BaseKeys& keys) {
+    if (identity.kind == ReturnedIdentity::Kind::Unrecorded || identity.cutId.isEmpty())
+        return false;
+    if (lineage.found() == UserFileBases::Found::NotOurs)
+        return true;
+    if (base && base->cellsKept)
+        return false; // kept, of the other kind of file: compared with the master as before
+    const QDateTime cut = CutTime(identity.cutId);
+    return !cut.isValid() || !keys.since.isValid() || cut >= keys.since.addSecs(-1);
+}
+
 // The text of a master cell as the comparison reads it: its formula (or constant), or its value.
 QString cellTextOf(const Worksheet& sheet, const CellRef& cell, bool values) {
     return values ? sheet.value(cell).toText() : sheet.formula(cell);
@@ -433,9 +463,11 @@ bool refuseMovedLines(const CellTexts& master, const UserTable& user, const Cell
 }
 
 // The cells both the user and the administrator changed since the base: asked once for the file,
-// listing them with both values; the default keeps the master's. The cells kept are taken out of
-// the list and answered (their errors rows are written when the file is merged).
-ChangeList askAboutDecidedCells(ChangeList& list, const Worksheet& sheet, const QString& userFile) {
+// listing them with both values; the default keeps the master's. Without the base (baseLost) every
+// change is such a cell, and the question says why. The cells kept are taken out of the list and
+// answered (their errors rows are written when the file is merged).
+ChangeList askAboutDecidedCells(ChangeList& list, const Worksheet& sheet, const QString& userFile,
+                                bool baseLost) {
     QStringList lines;
     for (const ChangeRecord& change : list) {
         if (!change.decided)
@@ -444,13 +476,18 @@ ChangeList askAboutDecidedCells(ChangeList& list, const Worksheet& sheet, const 
             lines << QStringLiteral("...");
             break;
         }
-        lines << kDecidedCellLine.arg(change.label, shownText(change.currentValue),
-                                      shownText(change.changedValue), shownText(change.baseValue));
+        lines << (baseLost
+                      ? kBaseLostCellLine.arg(change.label, shownText(change.currentValue),
+                                              shownText(change.changedValue))
+                      : kDecidedCellLine.arg(change.label, shownText(change.currentValue),
+                                             shownText(change.changedValue), shownText(change.baseValue)));
     }
     if (lines.isEmpty())
         return {};
+    const QString question = baseLost ? kBaseLostQuestion.arg(userFile, sheet.name(), lines.join(u'\n'))
+                                      : kDecidedCellsQuestion.arg(userFile, sheet.name(), lines.join(u'\n'));
     // No, the default, keeps the master's values.
-    if (askDefaultNo(kDecidedCellsQuestion.arg(userFile, sheet.name(), lines.join(u'\n'))))
+    if (askDefaultNo(question))
         return {};
     ChangeList kept;
     std::erase_if(list, [&](ChangeRecord& change) {
@@ -470,6 +507,29 @@ void logKeptMasterValues(const ChangeList& kept, const QString& userFile, const 
         errors.back().syncError = true;
     }
     core::LogCellErrors(errors);
+}
+
+// The cells of the master block where the master keeps another text than the user sent once the
+// merge is written (a value corrected in the review, a refusal, a kept or untakeable value, a hand
+// edit), ascending: a master put back from a copy later is told from these decisions.
+std::vector<quint64> keptOverSent(const CellTexts& master, const CellTexts& user, const ChangeList& written,
+                                  const ChangeList& edited) {
+    std::unordered_map<quint64, const QString*> after;
+    for (const ChangeRecord& change : written)
+        after.emplace((quint64(change.row) << 32) | quint32(change.column), &change.changedValue);
+    for (const ChangeRecord& change : edited)
+        after.emplace((quint64(change.row) << 32) | quint32(change.column), &change.currentValue);
+    std::vector<quint64> kept;
+    for (int row = 1; row <= master.rows(); ++row) {
+        for (int column = 1; column <= master.columns(); ++column) {
+            const quint64 key = (quint64(row) << 32) | quint32(column);
+            const auto changed = after.find(key);
+            const QString& text = changed != after.end() ? *changed->second : master.at(row, column);
+            if (text.compare(user.at(row, column), Qt::CaseInsensitive) != 0)
+                kept.push_back(key);
+        }
+    }
+    return kept;
 }
 
 // A text of the user file goes in as a text ("007", "3-4", "TRUE"); anything else as typed.
@@ -499,7 +559,12 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
     try {
         SetConnection();
         Worksheet& sheet = master.sheet(worksheet);
-        UserFileBases lineage = UserFileBases::read(userFilePath);
+        UserFileBases lineage = UserFileBases::read(userFilePath, baseKeys());
+        // A base claiming an extent far beyond its master sheet's is not this sheet's: nothing of
+        // it is compared, nor its lines looked for.
+        const CellRef near = nearLimit(sheet.lastCell());
+        if (!lineage.fitsWithin(near.row, near.col))
+            lineage.disown();
         std::optional<UserTable> user = readUserFile(Cnn(), userFilePath, worksheet, sheet.lastCell(),
                                                      copyValues, lineage, userFile, master.name());
         if (!user)
@@ -507,15 +572,22 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         if (sheet.visibility() == Worksheet::Visibility::Visible)
             sheet.activate();
         const CellTexts current = SheetTexts(sheet, copyValues);
+        bool declinedEarlierCut = false;
         const std::optional<QString> cutId =
-            acceptIdentity(Cnn(), *user, lineage, current, worksheet, userFilePath, userFile, master.name());
+            acceptIdentity(Cnn(), *user, lineage, current, worksheet, userFilePath, userFile, master.name(),
+                           declinedEarlierCut);
         if (!cutId)
-            return kFailed;
+            return declinedEarlierCut ? kDeclined : kFailed;
         const UserFileBase* base = lineage.find(*cutId);
         if (refuseOlderVersion(*user, base, userFilePath, userFile, master.name()))
             return kOlderVersion;
-        const CellTexts* baseCells =
-            base && base->cellsKept && base->values == copyValues ? &base->cells : nullptr;
+        // An answer to an earlier cut is measured against what that cut gave the user: what she
+        // sent for it since is no part of the answer she made from the cut's mail.
+        const bool earlierCut = user->identity.kind == ReturnedIdentity::Kind::EarlierCut;
+        const CellTexts* baseCells = !base || !base->cellsKept || base->values != copyValues ? nullptr
+                                     : earlierCut ? &base->cutCells()
+                                                  : &base->cells;
+        const bool baseLost = !baseCells && lostBase(user->identity, lineage, base, baseKeys());
         if (!refuseMovedLines(current, *user, baseCells, sheet, userFilePath, userFile, master.name()))
             return kFailed;
         // What the user put beside the block cut from the master is no part of the merge.
@@ -535,8 +607,11 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
             return kFailed;
         if (!refuseErrorValues(*list, *user, userFile, master.name()))
             return kFailed;
-        for (ChangeRecord& change : *list)
+        for (ChangeRecord& change : *list) {
             change.changedIsText = user->isText(change.row, change.column);
+            // What the user was last given is not known: any cell she sent may undo a decision.
+            change.decided = change.decided || baseLost;
+        }
         const ChangeList left = takeUntakeable(*list, sheet, copyValues);
         if (isMode(kPreviewChanges)) {
             if (list->empty())
@@ -544,7 +619,7 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
             PreviewChanges(*list);
             return kNotWritten;
         }
-        const ChangeList decided = askAboutDecidedCells(*list, sheet, userFile);
+        const ChangeList decided = askAboutDecidedCells(*list, sheet, userFile, baseLost);
         if (isMode(kEditChanges) && !list->empty() && !PreviewChanges(*list))
             return kNotWritten;
         const ChangeList edited = takeHandEdited(*list, sheet, copyValues);
@@ -555,8 +630,10 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         logKeptMasterValues(decided, userFile, master.name());
         if (!edited.empty())
             reportHandEdited(edited, sheet, userFile, master.name());
+        std::vector<quint64> decidedCells = keptOverSent(current, user->texts, *list, edited);
         SentBases = std::move(lineage); // base is not looked at again
         SentBases->keepSent(*cutId, copyValues, std::move(user->texts), user->version);
+        SentBases->find(*cutId)->decided = std::move(decidedCells);
         if (list->empty())
             return edited.empty() ? kNoChange : kHandEditsKept;
         for (const ChangeRecord& change : *list)
@@ -571,6 +648,14 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
                                platform::sys::GetFileModifiedText(userFilePath));
         return kFailed;
     }
+}
+
+const BaseKeys& cUpdate::baseKeys() {
+    if (!keys_) {
+        SetConnection();
+        keys_ = BaseKeysOf(Cnn());
+    }
+    return *keys_;
 }
 
 bool cUpdate::PreviewChanges(ChangeList& list) {

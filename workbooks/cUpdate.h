@@ -26,10 +26,13 @@
 // a preview lists it with both values). A sheet whose rows or columns moved -- against the base,
 // or without one against the master's labels -- or whose master sheet moved its lines since the
 // base, is refused whole, saying what was seen. A file without a base (cut before bases were
-// kept) is compared with the master sheet, cell by cell. Changes that cannot be taken over are left, and
-// reported in the errors table when the file's other cells are merged: a locked cell of a protected master
-// sheet (Protected_Error) and, for a user file of values only, a master cell that holds a
-// formula (Formula_Error), which a value must never replace.
+// kept) is compared with the master sheet, cell by cell. A file whose cut is known but whose base
+// is missing, damaged or not the program's is compared with the master sheet too, and every cell
+// it changes is asked about as one both changed, the question saying that the base could not be
+// read. An answer to an earlier cut is compared with what that cut gave the user. Changes that cannot be
+// taken over are left, and reported in the errors table when the file's other cells are merged: a locked cell
+// of a protected master sheet (Protected_Error) and, for a user file of values only, a master cell that holds
+// a formula (Formula_Error), which a value must never replace.
 //
 // The review of the preview and edit modes lets window events through, so the administrator
 // may type into the master meanwhile: before the first write every changed cell is read again,
@@ -91,6 +94,17 @@ inline const QString kOlderVersionText = QStringLiteral(
     "it is an older version of the answer than the one taken last (%2): it is %1. The master keeps the "
     "newer answer.");
 
+// The base of a file whose cut is known could not be read: every cell where the file differs from
+// the master is asked about as one both changed. %1 the user file, %2 the sheet, %3 the cells, one
+// kBaseLostCellLine each. Default No.
+inline const QString kBaseLostQuestion = QStringLiteral(
+    "The base of %1 could not be read: what its user was last given or last gave is not known, so the "
+    "cells where it differs from the sheet '%2' may have been decided in the master since:\n%3\n"
+    "Do you want to write the user file's values over the master's?\n"
+    "No keeps the master's values; the user file's values are written to the errors table.");
+// %1 the cell, %2 the master's value, %3 the user file's.
+inline const QString kBaseLostCellLine = QStringLiteral("%1: %2 in the master, %3 in the user file");
+
 class cUpdate : public core::QueryObject {
 public:
     using core::QueryObject::QueryObject;
@@ -109,6 +123,8 @@ public:
     static constexpr qint32 kHandEditsKept = 5; // merged, but cells typed during the review were kept
     static constexpr qint32 kOlderVersion = 6;  // an older version of the answer than the one taken last:
                                                 // not merged, and nothing new to wait for
+    static constexpr qint32 kDeclined = 7;      // an answer to an earlier cut that the administrator did
+                                                // not take: asked once per version of the file
 
     // The run's state, plain stored values.
     QString UpdateRequester;            // the program that started the run: "Lumi" or "LumiXL"
@@ -123,6 +139,9 @@ public:
     // what she sent kept as her cut's base: the run writes them once the master holds the merge
     // on disk.
     std::optional<UserFileBases> SentBases;
+
+    // The master database's keys of the bases, read once for the engine.
+    const BaseKeys& baseKeys();
 
     // Tests the user file userFile recorded at userFilePath with the recorded last-write time.
     qint32 TestWS(const QString& userFile, const QString& userFilePath,
@@ -143,6 +162,8 @@ public:
 
 private:
     bool isMode(const QString& mode) const { return UpChngeMode.compare(mode, Qt::CaseInsensitive) == 0; }
+
+    std::optional<BaseKeys> keys_;
 };
 
 // The program's one update engine; empty between runs and uses.

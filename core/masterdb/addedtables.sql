@@ -55,3 +55,22 @@ CREATE TABLE IF NOT EXISTS ReportedMessages (
 -- The reports of one message (asked for each message a collection leaves on the server).
 CREATE INDEX IF NOT EXISTS ReportedMessages_Message
     ON ReportedMessages (Pop3_Server, Pop3_Account, Message_UIDL);
+
+-- BaseKeys: the keys that mark the files the program keeps beside the user files (their bases,
+-- workbooks/BaseKeys.h) as its own, as 64 hexadecimal digits. The first row's key is the one bases
+-- are written with; keys of other databases come in with the budgets moved from them. Made_Date:
+-- when the key was made; a base older than the first key may carry none.
+CREATE TABLE IF NOT EXISTS BaseKeys (
+    Base_Key   VARCHAR(64)   CONSTRAINT "size:Base_Key" CHECK (length(Base_Key) <= 64)  UNIQUE,
+    Made_Date  DATETIME
+);
+
+-- MasterSaves: the digest (SHA-256, hexadecimal) of each master workbook as the program last saved
+-- it -- the update run, and Lumisheet's Save --, by its path, with the time of that save. A master
+-- whose file has another digest was put back from a copy or changed behind the program's back
+-- (workbooks/RestoredMaster.h).
+CREATE TABLE IF NOT EXISTS MasterSaves (
+    MF_Path     VARCHAR(255)  CONSTRAINT "size:MF_Path" CHECK (length(MF_Path) <= 255)  UNIQUE,
+    MF_Digest   VARCHAR(64)   CONSTRAINT "size:MF_Digest" CHECK (length(MF_Digest) <= 64),
+    Saved_Date  DATETIME
+);

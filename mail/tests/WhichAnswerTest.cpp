@@ -48,13 +48,14 @@ protected:
         book->sheet(0).setEntry({2, 2}, QStringLiteral("100"));
         workbooks::WriteUserFileStamp(*book, {QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"),
                                               QStringLiteral("Summary.xlsx"), cutId});
-        workbooks::KeepUserFileBase(path_, {cutId, false, workbooks::CellTexts(2, 2)});
+        platform::db::Connection cnn = openMaster();
+        const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn);
+        workbooks::KeepUserFileBase(path_, keys, {cutId, false, workbooks::CellTexts(2, 2)});
         QFile::remove(path_);
         book->saveCopyAs(path_);
-        workbooks::UpdateUserFileBases(path_, [&](workbooks::UserFileBases& kept) {
+        workbooks::UpdateUserFileBases(path_, keys, [&](workbooks::UserFileBases& kept) {
             kept.find(cutId)->noteVersion({workbooks::FileDigest(path_), {}, {}, true});
         });
-        platform::db::Connection cnn = openMaster();
         workbooks::RecordUserFileCut(cnn, path_, cutId);
     }
 

@@ -8,7 +8,11 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "support/ScriptedUi.h"
+#include "workbooks/BaseKeys.h"
+#include "workbooks/UserFileBase.h"
+#include "workbooks/UserFileIdentity.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +105,47 @@ TEST_F(BudgetDeletion, ARefusedDeletionIsReportedAndTakesNothing) {
     ASSERT_EQ(1, ui->messageTexts().size());
     EXPECT_TRUE(ui->messageTexts().first().startsWith(QStringLiteral("Error ")))
         << ui->messageTexts().first().toStdString();
+}
+
+// A budget deleted for good ends the bases of its user files: made again in the same folder, its
+// new cut's lineage no longer holds the old cut, and an answer to that cut is another user file's,
+// not "an earlier cut". A user file another budget records keeps its base, and a budget deleted
+// from a database it was moved out of (DeleteBudget alone) keeps its bases for the moved budget.
+TEST_F(BudgetDeletion, ABudgetDeletedForGoodEndsItsBases) {
+    const QString folder = testsupport::freshDir(QStringLiteral("files"));
+    const QString own = folder + QStringLiteral("/North.xlsx");
+    const QString shared = folder + QStringLiteral("/Shared.xlsx");
+    workbooks::BaseKeys keys;
+    for (const bool forGood : {false, true}) {
+        SCOPED_TRACE(forGood ? "deleted for good" : "moved out");
+        makeDatabase();
+        cnn_.execute(QStringLiteral("UPDATE Worksheets SET UFNPath = ? WHERE Budget_Name = 'SALES'"), {own});
+        cnn_.execute(
+            QStringLiteral("INSERT INTO Worksheets (Worksheet_Name, Master_File, Budget_Name, "
+                           "MasterFiles_ID, UFNPath) VALUES ('Shared', 'Plan.xlsx', 'Sales', 11, ?), "
+                           "('Shared', 'Plan.xlsx', 'Sales 2004', 12, ?)"),
+            {shared, shared});
+        keys = workbooks::BaseKeysOf(cnn_);
+        for (const QString& path : {own, shared})
+            workbooks::KeepUserFileBase(path, keys,
+                                        {QStringLiteral("old-cut"), false, workbooks::CellTexts(2, 2)});
+        if (forGood)
+            ASSERT_TRUE(wizard::DeleteBudgetForGood(QStringLiteral("Sales"), cnn_));
+        else
+            ASSERT_TRUE(wizard::DeleteBudget(QStringLiteral("Sales"), cnn_));
+        EXPECT_EQ(QFileInfo::exists(workbooks::UserFileBasePath(own)), !forGood);
+        EXPECT_TRUE(QFileInfo::exists(workbooks::UserFileBasePath(shared))) << "another budget's file";
+    }
+
+    // The budget made again in the folder, and cut: an answer to the old cut is another file's.
+    workbooks::KeepUserFileBase(own, keys, {QStringLiteral("new-cut"), false, workbooks::CellTexts(2, 2)});
+    const workbooks::ReturnedIdentity identity = workbooks::IdentifyReturnedFile(
+        workbooks::UserFileStamp{QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"),
+                                 QStringLiteral("North"), QStringLiteral("old-cut")},
+        workbooks::UserFileStamp{QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"),
+                                 QStringLiteral("North"), QStringLiteral("new-cut")},
+        workbooks::UserFileBases::read(own, keys), QStringLiteral("North.xlsx"));
+    EXPECT_EQ(identity.kind, workbooks::ReturnedIdentity::Kind::Foreign);
 }
 
 } // namespace

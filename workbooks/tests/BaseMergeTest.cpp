@@ -7,6 +7,9 @@
 // between the master's save and the base's keeps every change once; a file without a base
 // merges as files always did. The users save with openpyxl and with LibreOffice.
 #include "core/DatabaseUpkeep.h"
+#include "workbooks/BaseKeys.h"
+#include "workbooks/MasterSaves.h"
+#include "workbooks/RestoredMaster.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/cUpdate.h"
 #include "workbooks/tests/PlanBudgetFixture.h"
@@ -93,12 +96,27 @@ protected:
             markReturned(path);
     }
 
+    // The administrator types into the master in Lumisheet and saves it there, which records the
+    // save as the program's own (lumicell's CAppClass).
     static void setMasterCell(const QString& path, const char* address, const QString& typed) {
         std::unique_ptr<platform::sheet::Workbook> book = platform::sheet::Workbook::open(path);
         book->sheet(QStringLiteral("Sales"))
             .setEntry(*platform::sheet::CellAddress::parseA1(QString::fromLatin1(address)), typed);
         book->save();
         book->close();
+        platform::db::Connection cnn = openMaster();
+        workbooks::RecordSaveIfMaster(cnn, path);
+    }
+
+    static QByteArray bytesOf(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll();
+    }
+    static void putBack(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
     }
 };
 
@@ -387,8 +405,13 @@ TEST_F(BaseMergeTest, ABaseThatCannotBeWrittenIsSaidOnceAndItsFileWaits) {
     reply(own, sales, {{"B2", "150"}}, false);
     {
         testsupport::ScopedScriptedUi ui;
+        // The base in its place cannot be read either: asked about B2, her value taken.
+        ui->answerMessages({Answer::Yes});
         ui->acceptUnscriptedMessages();
         run(workbooks::kAcceptChanges);
+        EXPECT_EQ(ui->messageTexts().front(),
+                  workbooks::kBaseLostQuestion.arg("Sales.xlsx", "Sales",
+                                                   workbooks::kBaseLostCellLine.arg("B2", "100", "150")));
         const QStringList told = ui->messageTexts().filter(basePath);
         ASSERT_EQ(told.size(), 1) << ui->messageTexts().join('|').toStdString();
         EXPECT_TRUE(told.front().contains(QStringLiteral("could not be written")))
@@ -411,13 +434,191 @@ TEST_F(BaseMergeTest, ABaseThatCannotBeWrittenIsSaidOnceAndItsFileWaits) {
     EXPECT_EQ(cell(master_, "Sales", "B4"), "333");
 }
 
-// A file cut before bases were kept is compared with the master, as files always were (its
-// values over whatever the master holds); from its merge on it has a base, and a value the
-// administrator types into the master later stays.
+// The master is put back from a copy taken before Ann's 521 and Bob's 522 were merged (and before
+// the correction of Ann's C3 in the edit review). At the next run, one question for the master lists
+// both lost values, not the corrected cell; Yes writes them back, Enter keeps the master and books
+// them. Either way Ann's new change goes in, and the question does not come again. A value the
+// administrator typed into the master and saved in Lumisheet is no lost answer: nothing is asked.
+TEST_F(BaseMergeTest, AMasterPutBackFromACopyIsNoticedOnce) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "Enter");
+        execute("DELETE FROM Errors");
+        freshMaster();
+        cut();
+        const QByteArray copy = bytesOf(master_);
+        const QString sales = userFile("North", "Sales");
+        const QString costs = userFile("South", "Costs");
+        const QString own = ownCopy(sales);
+        reply(own, sales, {{"B2", "521"}, {"C3", "250"}}, false);
+        editRun({{QStringLiteral("C3"), QStringLiteral("240")}});
+        returnFile(costs, {{"B2", "522"}});
+        {
+            testsupport::ScopedScriptedUi ui;
+            run(workbooks::kAcceptChanges);
+            ASSERT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+        }
+        putBack(master_, copy);
+        const QString costsBefore = cell(master_, "Costs", "B2");
+
+        reply(own, sales, {{"C2", "115"}}, false);
+        testsupport::ScopedScriptedUi ui;
+        if (yes)
+            ui->answerMessages({Answer::Yes});
+        else
+            ui->pressEnter();
+        run(workbooks::kAcceptChanges);
+        ASSERT_EQ(ui->asked().size(), 1u) << ui->messageTexts().join('|').toStdString();
+        const QString asked = ui->messageTexts().front();
+        EXPECT_TRUE(asked.startsWith(QStringLiteral("Budget.xlsx is not the file the update run saved on ")))
+            << asked.toStdString();
+        EXPECT_TRUE(
+            asked.contains(workbooks::kRestoredCellLine.arg("Sales.xlsx", "Sales", "B2", "100", "521")))
+            << asked.toStdString();
+        EXPECT_TRUE(
+            asked.contains(workbooks::kRestoredCellLine.arg("Costs.xlsx", "Costs", "B2", costsBefore, "522")))
+            << asked.toStdString();
+        EXPECT_FALSE(asked.contains(QStringLiteral("C3"))) << "the corrected cell is the administrator's";
+        EXPECT_EQ(ui->asked().front().defaultAnswer, Answer::No);
+
+        EXPECT_EQ(cell(master_, "Sales", "B2"), yes ? "521" : "100");
+        EXPECT_EQ(cell(master_, "Costs", "B2"), yes ? QStringLiteral("522") : costsBefore);
+        EXPECT_EQ(cell(master_, "Sales", "C2"), "115") << "her new change goes in";
+        EXPECT_EQ(cell(master_, "Sales", "C3"), "210") << "the copy's value; no answer of hers is lost there";
+        EXPECT_EQ(
+            rows("SELECT UF_name, A1Style, MF_Value, Change_Value, Sync_Error FROM Errors ORDER BY UF_name"),
+            yes ? QStringList()
+                : (QStringList{"Costs.xlsx|B2|" + costsBefore + "|522|1", "Sales.xlsx|B2|100|521|1"}));
+
+        reply(own, sales, {{"B4", "333"}}, false);
+        testsupport::ScopedScriptedUi again;
+        run(workbooks::kAcceptChanges);
+        EXPECT_TRUE(again->asked().empty())
+            << "asked once: " << again->messageTexts().join('|').toStdString();
+        EXPECT_EQ(cell(master_, "Sales", "B4"), "333");
+
+        // The administrator's own edit, saved in Lumisheet: the master is the file the program knows.
+        setMasterCell(master_, "B2", QStringLiteral("600"));
+        reply(own, sales, {{"C4", "444"}}, false);
+        testsupport::ScopedScriptedUi edited;
+        run(workbooks::kAcceptChanges);
+        EXPECT_TRUE(edited->asked().empty()) << edited->messageTexts().join('|').toStdString();
+        EXPECT_EQ(cell(master_, "Sales", "B2"), "600");
+        EXPECT_EQ(cell(master_, "Sales", "C4"), "444");
+    }
+}
+
+// Whatever became of the base of a file whose cut is known -- deleted, cut short, another file's,
+// random bytes, a byte flipped, a cut planted into its lineage, an extent no sheet of the master
+// holds -- the correction made in the edit review stays by default: every cell where the file
+// differs from the master is asked about once, saying why, the user's values go to the errors
+// table, and the file has a base again afterwards.
+TEST_F(BaseMergeTest, ALostBaseAsksAboutEveryDifferingCellOnce) {
+    const auto spoil = [](const QString& path, const std::function<QByteArray(QByteArray)>& change) {
+        QFile file(workbooks::UserFileBasePath(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray spoilt = change(file.readAll());
+        ASSERT_TRUE(file.resize(0));
+        file.write(spoilt);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString& sales, const QString& costs)> lose;
+    } cases[] = {
+        {"deleted",
+         [](const QString& sales, const QString&) { QFile::remove(workbooks::UserFileBasePath(sales)); }},
+        {"truncated",
+         [&](const QString& sales, const QString&) {
+             spoil(sales, [](QByteArray b) { return b.left(b.size() / 2); });
+         }},
+        {"another user file's",
+         [&](const QString& sales, const QString& costs) {
+             QFile::remove(workbooks::UserFileBasePath(sales));
+             QFile::copy(workbooks::UserFileBasePath(costs), workbooks::UserFileBasePath(sales));
+         }},
+        {"random bytes",
+         [&](const QString& sales, const QString&) {
+             spoil(sales, [](QByteArray b) {
+                 for (qsizetype i = 0; i < b.size(); ++i)
+                     b[i] = char((i * 7919 + 13) & 0xFF);
+                 return b;
+             });
+         }},
+        {"a byte flipped",
+         [&](const QString& sales, const QString&) {
+             spoil(sales, [](QByteArray b) {
+                 b[b.size() / 3] = char(b[b.size() / 3] ^ 0x20);
+                 return b;
+             });
+         }},
+        {"another file's cut planted",
+         [&](const QString& sales, const QString& costs) {
+             const QByteArray salesCut =
+                 scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {sales}).toByteArray();
+             const QByteArray costsCut =
+                 scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {costs}).toByteArray();
+             spoil(sales, [&](QByteArray b) { return b.replace(salesCut, costsCut); });
+         }},
+        {"an extent past its master's",
+         [](const QString& sales, const QString&) {
+             // Written with the key: what it claims is the last line of defence.
+             const QString cutId =
+                 scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {sales}).toString();
+             platform::db::Connection cnn = openMaster();
+             workbooks::UpdateUserFileBases(sales, workbooks::BaseKeysOf(cnn),
+                                            [&](workbooks::UserFileBases& kept) {
+                                                workbooks::UserFileBase* base = kept.find(cutId);
+                                                ASSERT_NE(base, nullptr);
+                                                base->cells = workbooks::CellTexts(1048576, 16384);
+                                                base->given.reset();
+                                            });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute("DELETE FROM Errors");
+        freshMaster();
+        cut();
+        const QString sales = userFile("North", "Sales");
+        const QString own = ownCopy(sales);
+        reply(own, sales, {{"B2", "150"}}, false);
+        editRun({{QStringLiteral("B2"), QStringLiteral("777")}});
+        ASSERT_EQ(cell(master_, "Sales", "B2"), "777");
+
+        c.lose(sales, userFile("South", "Costs"));
+        reply(own, sales, {{"C3", "250"}}, false);
+        {
+            testsupport::ScopedScriptedUi ui;
+            ui->acceptUnscriptedMessages();
+            run(workbooks::kAcceptChanges);
+            EXPECT_EQ(ui->messageTexts(), QStringList{workbooks::kBaseLostQuestion.arg(
+                                              "Sales.xlsx", "Sales",
+                                              workbooks::kBaseLostCellLine.arg("B2", "777", "150") + u'\n' +
+                                                  workbooks::kBaseLostCellLine.arg("C3", "210", "250"))});
+        }
+        EXPECT_EQ(cell(master_, "Sales", "B2"), "777") << "the correction stays";
+        EXPECT_EQ(cell(master_, "Sales", "C3"), "210");
+        EXPECT_EQ(rows("SELECT A1Style, MF_Value, Change_Value, Sync_Error FROM Errors ORDER BY A1Style"),
+                  (QStringList{"B2|777|150|1", "C3|210|250|1"}));
+        EXPECT_EQ(state("Sales"), "0|0|0|merged");
+
+        reply(own, sales, {{"B4", "333"}}, false);
+        testsupport::ScopedScriptedUi ui;
+        run(workbooks::kAcceptChanges);
+        EXPECT_TRUE(ui->asked().empty()) << "asked once: " << ui->messageTexts().join('|').toStdString();
+        EXPECT_EQ(cell(master_, "Sales", "B2"), "777");
+        EXPECT_EQ(cell(master_, "Sales", "B4"), "333");
+    }
+}
+
+// A file cut before bases were kept (before its database had their key) is compared with the
+// master, as files always were (its values over whatever the master holds); from its merge on it
+// has a base, and a value the administrator types into the master later stays.
 TEST_F(BaseMergeTest, AFileWithoutABaseMergesAsBeforeAndHasOneAfterwards) {
     cut();
     const QString sales = userFile("North", "Sales");
     ASSERT_TRUE(QFile::remove(workbooks::UserFileBasePath(sales)));
+    execute("UPDATE BaseKeys SET Made_Date = ?",
+            {QDateTime::currentDateTimeUtc().addSecs(120).toString(Qt::ISODateWithMs)});
     const QString own = ownCopy(sales);
     setMasterCell(master_, "C3", QStringLiteral("999"));
     reply(own, sales, {{"B2", "150"}}, false);

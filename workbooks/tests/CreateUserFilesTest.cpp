@@ -15,6 +15,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/FullDisk.h"
 #include "support/SyncLog.h"
+#include "workbooks/BaseKeys.h"
 #include "workbooks/CreateUserFilesForSelection.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileStamp.h"
@@ -35,6 +36,12 @@ using platform::ui::Answer;
 
 class CreateUserFilesTest : public PlanBudgetFixture {
 protected:
+    // The database's key of the bases (made by the first cut that keeps a base).
+    static void makeBaseKey() {
+        platform::db::Connection cnn = openMaster();
+        workbooks::BaseKeysOf(cnn);
+    }
+
     void SetUp() override {
         PlanBudgetFixture::SetUp();
         // A worksheet of another master workbook, whose key contains this one's.
@@ -166,6 +173,7 @@ TEST_F(CreateUserFilesTest, EachUserFileIsRecordedInACommitOfItsOwn) {
     addWorksheet(QStringLiteral("Summary"), 11, QStringLiteral("Budget.xlsx"), QStringLiteral("Plan"),
                  QStringLiteral("West"));
     testsupport::ScopedScriptedUi ui;
+    makeBaseKey(); // once for the database: no commit of a cut
     const auto commitsOfCut = [] {
         const qint64 before = platform::db::Connection::commitCount();
         EXPECT_EQ(workbooks::CreateUserFiles("Budget.xlsx", true, false, false), workbooks::kCutFinished);
@@ -390,6 +398,7 @@ TEST_F(CreateUserFilesTest, AFullDiskUnderTheDatabaseStopsTheCutWithOneMessage) 
     addWorksheet(QStringLiteral("Summary"), 11, QStringLiteral("Budget.xlsx"), QStringLiteral("Plan"),
                  QStringLiteral("West"));
     testsupport::ScopedScriptedUi ui;
+    makeBaseKey(); // made before the disk filled up
     EXPECT_EXIT(
         {
             core::gDB2.reset();

@@ -298,8 +298,40 @@ TEST_F(ReturnedFilesTest, AnAnswerToAnEarlierCutIsAskedAbout) {
                                  workbooks::kEarlierCutLayoutText.arg(workbooks::CutTimeText(earlierCut)));
         const bool merged = QLatin1String(round) == QLatin1String("Yes");
         EXPECT_EQ(cell(master_, "Sales", "B2"), merged ? "150" : "100");
-        EXPECT_EQ(state("Sales"), merged ? "0|0|0|merged" : "1|1|0|as cut");
+        // Answered for this version of the file, either way: the question does not come again
+        // while it lies there. A file refused for its layout waits for the user's new answer.
+        EXPECT_EQ(state("Sales"), asked ? "0|0|0|merged" : "1|1|0|as cut");
+        if (QLatin1String(round) == QLatin1String("No")) {
+            testsupport::ScopedScriptedUi again;
+            run(workbooks::kAcceptChanges);
+            EXPECT_TRUE(again->asked().empty()) << again->messageTexts().join('|').toStdString();
+        }
     }
+}
+
+// Ann answered the first cut (B2 150, merged); the sheet was cut again; later she answers the first
+// cut's mail as she received it, typing only C3. Yes merges C3 alone: the cells she did not change
+// against that cut -- B2 100 as it gave it -- do not undo her own later answer.
+TEST_F(ReturnedFilesTest, AnAnswerToAnEarlierCutMergesOnlyWhatItChangedAgainstThatCut) {
+    const QString path = userFile("North", "Sales");
+    cut();
+    const QByteArray asCut = readAll(path);
+    edit(path, "ws['B2'] = 150");
+    {
+        testsupport::ScopedScriptedUi ui;
+        run(workbooks::kAcceptChanges);
+        ASSERT_EQ(cell(master_, "Sales", "B2"), "150");
+    }
+    QThread::sleep(1); // the next cut's identifier, which begins with its time, sorts later
+    cut();
+    writeAll(path, asCut);
+    edit(path, "ws['C3'] = 250");
+    testsupport::ScopedScriptedUi ui;
+    ui->answerMessages({Answer::Yes});
+    run(workbooks::kAcceptChanges);
+    ASSERT_EQ(ui->asked().size(), 1u) << ui->messageTexts().join('|').toStdString();
+    EXPECT_EQ(cell(master_, "Sales", "C3"), "250");
+    EXPECT_EQ(cell(master_, "Sales", "B2"), "150") << "what the cut gave is no change of hers";
 }
 
 // The database restored from a backup older than the last cut forgets that cut; the file of it,

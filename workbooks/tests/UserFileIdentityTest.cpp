@@ -55,4 +55,28 @@ TEST(UserFileIdentity, TheCutDecidesAndTheOrderOfCuttingTellsLaterFromEarlier) {
     }
 }
 
+// A file of this user file's names stamped by a cut older than every cut kept is refused as a cut
+// the lineage let go, advising the latest mail -- not as "a cut this user file never had"; one of
+// another sheet's names, or while the lineage is not full, is another user file's as before.
+TEST(UserFileIdentity, ACutOlderThanThoseKeptIsSaidToBeNoLongerKept) {
+    const QString first = QStringLiteral("20250101T090000Z-00000001");
+    const std::initializer_list<QString> kept = {
+        QStringLiteral("20250201T090000Z-00000002"), QStringLiteral("20250301T090000Z-00000003"),
+        QStringLiteral("20250401T090000Z-00000004"), QStringLiteral("20250501T090000Z-00000005")};
+    ASSERT_EQ(int(kept.size()), workbooks::UserFileBases::kCutsKept);
+    const workbooks::ReturnedIdentity letGo = workbooks::IdentifyReturnedFile(
+        stamp(first), stamp(*std::prev(kept.end())), lineage(kept), QStringLiteral("Sales.xlsx"));
+    EXPECT_EQ(letGo.kind, Kind::Foreign);
+    EXPECT_TRUE(letGo.advised);
+    EXPECT_EQ(letGo.refusal,
+              workbooks::kCutNoLongerKeptText.arg("Sales.xlsx", workbooks::CutTimeText(first)));
+
+    workbooks::UserFileStamp otherSheet = stamp(first);
+    otherSheet.worksheet = QStringLiteral("Costs");
+    const workbooks::ReturnedIdentity other = workbooks::IdentifyReturnedFile(
+        otherSheet, stamp(*std::prev(kept.end())), lineage(kept), QStringLiteral("Sales.xlsx"));
+    EXPECT_EQ(other.kind, Kind::Foreign);
+    EXPECT_FALSE(other.advised);
+}
+
 } // namespace
