@@ -710,7 +710,9 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     if (place == Place::Keep)
         return;
     if (place == Place::NotNewer) {
-        noteSetAside(versions, *target, digest, setAside, message.date);
+        // A version taken already (the file held, or one taken before) is no version set aside.
+        if (!(held && held->facts.digest == digest) && !(base && base->version(digest)))
+            noteSetAside(versions, *target, digest, setAside, message.date);
         return;
     }
     // The file replaced is kept too when neither the versions nor its cut know it (edited in place,
