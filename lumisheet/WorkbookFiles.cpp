@@ -6,6 +6,7 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/Workbook.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace lumisheet {
@@ -41,6 +42,12 @@ Workbook* calculated(platform::sheet::Application& app, Workbook& workbook) {
     }
 }
 
+// A person's save writes, as every spreadsheet program does, the program's name and the true time
+// (UTC): one of the times that may order two versions of an answer saved with this program.
+void markSavedHere(Workbook& workbook) {
+    workbook.markSavedBy(kHostTitle, QDateTime::currentDateTimeUtc());
+}
+
 QString workbookFileName(QString path) {
     if (!Workbook::isWorkbookName(path))
         path += QLatin1String(Workbook::kDefaultExtension);
@@ -59,6 +66,7 @@ bool saveAsAsked(Workbook& workbook) {
     if (!path)
         return false;
     try {
+        markSavedHere(workbook);
         workbook.saveAs(workbookFileName(*path));
         return true;
     } catch (const SheetError& error) {
@@ -151,6 +159,7 @@ bool SaveWorkbook(Workbook& workbook) {
     if (workbook.path().isEmpty())
         return saveAsAsked(workbook);
     try {
+        markSavedHere(workbook);
         workbook.save();
         return true;
     } catch (const SheetError& error) {

@@ -30,6 +30,7 @@
 #include "platform/ui/StatusLine.h"
 #include "platform/ui/Ui.h"
 #include "workbooks/AnswerOrder.h"
+#include "workbooks/AnswerVersions.h"
 #include "workbooks/SharedUserFile.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
@@ -46,6 +47,7 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -229,16 +231,39 @@ const QString kNoUserFileText = QStringLiteral(
 // A message deleted because its answer was not newer than the file held: %1 the attachment, %2 why.
 const QString kNotNewerText = QStringLiteral("%1 is not newer than the user file held: it is %2");
 
-// The version of the user file on the path now: the digest of its bytes, and the time its program
-// saved it when that may decide (read only then, from the file's properties).
-std::optional<workbooks::TakenVersion> heldVersion(const QString& path, bool needSavedAt) {
+// A version past the bound of those kept for one user file: %1 the attachment, %2 the user file,
+// %3 the bound in versions, %4 in megabytes.
+const QString kVersionsFullText = QStringLiteral(
+    "%1 was not kept: the versions kept of the user file '%2' have reached their bound (%3 versions or %4 "
+    "MB); it stays on the mail server until the file is cut again");
+const QString kVersionNotKeptText =
+    QStringLiteral("%1 could not be kept beside its user file (%2); it stays on the mail server");
+
+// The file on the user file's path now, with what is known of it: its bytes, and its facts -- the
+// mail that brought it and when, from the versions kept or its base; else when it was put on the
+// path; its writer and save time from the file itself unless kept already.
+struct Held {
+    QByteArray bytes;
+    workbooks::VersionFacts facts;
+    bool workbook = true; // false for a file that is no workbook that opens: no answer to order against
+};
+std::optional<Held> heldFile(const QString& path, const workbooks::UserFileBase* base,
+                             const workbooks::AnswerVersions& versions) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    workbooks::TakenVersion held{workbooks::BytesDigest(bytes), {}, {}};
-    if (needSavedAt)
-        held.savedAt = CheckReturnedFile(bytes, QFileInfo(path).fileName()).savedAt;
+    Held held{file.readAll(), {}};
+    const QByteArray digest = workbooks::BytesDigest(held.bytes);
+    const workbooks::TakenVersion* taken = base ? base->version(digest) : nullptr;
+    const workbooks::VersionFacts* kept = versions.find(digest);
+    held.facts = workbooks::FactsOf(taken ? *taken : workbooks::TakenVersion{digest, {}, {}}, kept);
+    if (!kept) {
+        const ReturnedFileCheck check = CheckReturnedFile(held.bytes, QFileInfo(path).fileName());
+        held.workbook = check.refusal.isEmpty();
+        held.facts.savedAt = check.savedAt;
+        held.facts.writer = check.writer;
+        held.facts.arrivedAt = QFileInfo(path).lastModified().toUTC();
+    }
     return held;
 }
 
@@ -321,10 +346,21 @@ private:
                    const Answer& answer, const QString& name, const workbooks::UserFileBases& lineage);
     // Whether the attachment is newer than the file the user file's path holds; an order that
     // cannot be established is asked about, once.
+    // A version set aside as not newer gets why in setAside.
     enum class Place { Replace, NotNewer, Keep };
-    Place placeAgainstHeld(const workbooks::TakenVersion& answer, const Target& target, const Answer& message,
-                           const QString& name, const workbooks::UserFileBase* base, const QString& cutId);
+    Place placeAgainstHeld(const workbooks::VersionFacts& answer, const workbooks::VersionFacts& held,
+                           const Target& target, const Answer& message, const QString& name,
+                           const workbooks::UserFileBase* base, const QDateTime& notBefore,
+                           QString& setAside);
+    // Keeps the bytes as a version of the user file unless kept already. False after the reason
+    // the message stays on the server was noted (past the bound, or a failed write).
+    bool keepVersion(workbooks::AnswerVersions& versions, const Target& target, const QByteArray& bytes,
+                     const workbooks::VersionFacts& facts, const Answer& answer, const QString& name);
+
     bool save(const ReceivedAttachment& attachment, const Target& target);
+    // Notes why a kept version was set aside; a failure to note it leaves an errors row.
+    void noteSetAside(workbooks::AnswerVersions& versions, const Target& target, const QByteArray& digest,
+                      const QString& reason, const QDateTime& date);
     // Whether the attachments of the message are fit to be saved, each on its own.
     bool namesAreSound(const ReceivedMessage& message, const Answer& answer);
     void view(const ReceivedMessage& message) const;
@@ -474,23 +510,23 @@ Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileChe
     return identity;
 }
 
-Collection::Place Collection::placeAgainstHeld(const workbooks::TakenVersion& answer, const Target& target,
+Collection::Place Collection::placeAgainstHeld(const workbooks::VersionFacts& answer,
+                                               const workbooks::VersionFacts& held, const Target& target,
                                                const Answer& message, const QString& name,
-                                               const workbooks::UserFileBase* base, const QString& cutId) {
+                                               const workbooks::UserFileBase* base,
+                                               const QDateTime& notBefore, QString& setAside) {
     using Verdict = workbooks::AnswerOrder::Verdict;
-    const std::optional<workbooks::TakenVersion> held =
-        heldVersion(target.path, workbooks::IsPlausibleAnswerTime(answer.savedAt, cutId));
-    if (!held)
-        return Place::Replace; // no file held: nothing to be newer than
-    const workbooks::AnswerOrder order = workbooks::OrderAgainstHeld(answer, *held, base, cutId);
+    const workbooks::AnswerOrder order = workbooks::OrderAgainstHeld(answer, held, base, notBefore);
     if (order.verdict == Verdict::Newer)
         return Place::Replace;
     if (order.verdict == Verdict::NotNewer) {
         notNewer_ << message.who + QStringLiteral(": ") + kNotNewerText.arg(name, order.rule);
+        setAside = QStringLiteral("not newer than the file held: ") + order.rule;
         return Place::NotNewer;
     }
-    const workbooks::TakenVersion* heldKnown = base ? base->version(held->digest) : nullptr;
-    const QString heldTime = workbooks::VersionTimeText(heldKnown ? *heldKnown : *held);
+    const workbooks::TakenVersion* heldKnown = base ? base->version(held.digest) : nullptr;
+    const QString heldTime = heldKnown && heldKnown->asCut ? workbooks::VersionTimeText(*heldKnown)
+                                                           : workbooks::VersionTimeText(held);
     const QString answerTime = workbooks::VersionTimeText(answer);
     const QString kept = kUnorderedKeptText.arg(name, answerTime, heldTime);
     // Asked once: kept, the same competition is only counted at the next collections.
@@ -503,12 +539,40 @@ Collection::Place Collection::placeAgainstHeld(const workbooks::TakenVersion& an
     case platform::ui::Answer::Yes:
         return Place::Replace;
     case platform::ui::Answer::No:
-        notNewer_ << message.who + QStringLiteral(": ") +
-                         kNotNewerText.arg(name, QStringLiteral("not taken at the administrator's word"));
+        setAside = QStringLiteral("not taken at the administrator's word");
+        notNewer_ << message.who + QStringLiteral(": ") + kNotNewerText.arg(name, setAside);
         return Place::NotNewer;
     default:
         leave(message.number, message.who, message.id, kept);
         return Place::Keep;
+    }
+}
+
+bool Collection::keepVersion(workbooks::AnswerVersions& versions, const Target& target,
+                             const QByteArray& bytes, const workbooks::VersionFacts& facts,
+                             const Answer& answer, const QString& name) {
+    try {
+        if (versions.keep(target.path, bytes, facts) != workbooks::AnswerVersions::Kept::Full)
+            return true;
+        leave(answer.number, answer.who, answer.id,
+              kVersionsFullText.arg(name, target.userFile)
+                  .arg(workbooks::AnswerVersions::kMaxVersions)
+                  .arg(workbooks::AnswerVersions::kMaxBytes / (1024 * 1024)));
+    } catch (const platform::sys::FileError& error) {
+        leave(answer.number, answer.who, answer.id,
+              kVersionNotKeptText.arg(name, QString::fromLocal8Bit(error.what())));
+    }
+    return false;
+}
+
+void Collection::noteSetAside(workbooks::AnswerVersions& versions, const Target& target,
+                              const QByteArray& digest, const QString& reason, const QDateTime& date) {
+    try {
+        versions.noteSetAside(target.path, digest, reason);
+    } catch (const platform::sys::FileError& error) {
+        // The version is kept; only why it was set aside is missing.
+        core::LogUserFileError(target.userFile, target.masterFile, QString::fromLocal8Bit(error.what()),
+                               context_, date);
     }
 }
 
@@ -619,12 +683,49 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     if (!identity)
         return;
     const QString& cutId = identity->cutId;
-    const workbooks::TakenVersion version{workbooks::BytesDigest(attachment.data), check.savedAt,
-                                          message.date};
-    // Not newer: its message may go, the file held being the newer answer, safely saved; kept:
-    // the reason was noted.
-    if (placeAgainstHeld(version, *target, answer, name, lineage.find(cutId), cutId) != Place::Replace)
+    const workbooks::UserFileBase* base = lineage.find(cutId);
+    // What reached the program is kept before anything is decided: its message may go only then.
+    // Bytes kept before keep the facts of their first arrival, so a verdict made once stays.
+    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(target->path);
+    const QByteArray digest = workbooks::BytesDigest(attachment.data);
+    // It arrives now, or when the receiving server took it if that is earlier.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime arrived = message.receivedAt.isValid() ? std::min(now, message.receivedAt) : now;
+    workbooks::VersionFacts facts{
+        digest,          cutId,         message.date, arrived, message.senderAddress,
+        message.subject, check.savedAt, check.writer, {},      0};
+    if (const workbooks::VersionFacts* kept = versions.find(digest))
+        facts = *kept;
+    if (!keepVersion(versions, *target, attachment.data, facts, answer, name))
         return;
+    const std::optional<Held> held = heldFile(target->path, base, versions);
+    QString setAside;
+    const Place place =
+        held && held->workbook
+            ? placeAgainstHeld(
+                  facts, held->facts, *target, answer, name, base,
+                  workbooks::AnswersNotBefore(
+                      cutId, workbooks::RegisteredAt(cnn_, context_, target->userFile, target->masterFile)),
+                  setAside)
+            : Place::Replace; // no workbook held: nothing to be newer than
+    // Kept: the reason was noted. Not newer: its message may go, the answer kept beside the file.
+    if (place == Place::Keep)
+        return;
+    if (place == Place::NotNewer) {
+        // A version taken already (the file held, or one taken before) is no version set aside.
+        if (!(held && held->facts.digest == digest) && !(base && base->version(digest)))
+            noteSetAside(versions, *target, digest, setAside, message.date);
+        return;
+    }
+    // The file replaced is kept too when neither the versions nor its cut know it (edited in place,
+    // copied in by hand).
+    if (held && !versions.find(held->facts.digest) && !(base && base->version(held->facts.digest))) {
+        workbooks::VersionFacts replaced = held->facts;
+        replaced.cutId = cutId;
+        replaced.setAside = QStringLiteral("replaced by the answer from %1").arg(answer.who);
+        if (!keepVersion(versions, *target, held->bytes, replaced, answer, name))
+            return;
+    }
     if (!save(attachment, *target)) {
         stopped_ = true;
         return;
@@ -636,13 +737,15 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     }
     try {
         workbooks::UpdateUserFileBases(target->path, keys, [&](workbooks::UserFileBases& kept) {
-            kept.entry(cutId, false).noteVersion(version);
+            kept.entry(cutId, false).noteVersion({digest, check.savedAt, message.date});
         });
     } catch (const platform::sys::FileError& error) {
         // Without the note the next collection orders this version by its times alone.
         core::LogUserFileError(target->userFile, target->masterFile, QString::fromLocal8Bit(error.what()),
                                context_, message.date);
     }
+    // Taken now, whatever set it aside before (a No at an earlier collection's question).
+    noteSetAside(versions, *target, digest, {}, message.date);
     // A file of a later cut of the path than the one recorded (the record was lost) is that cut's.
     if (identity->kind == workbooks::ReturnedIdentity::Kind::LaterCut)
         workbooks::RecordUserFileCut(cnn_, target->path, cutId);
@@ -733,7 +836,10 @@ QString Collection::finish() {
         parts << QStringLiteral(
                      "These messages were deleted from the mail server, their answers older than or the "
                      "same as the user files held:\n") +
-                     notNewer_.join(QLatin1Char('\n'));
+                     notNewer_.join(QLatin1Char('\n')) +
+                     QStringLiteral(
+                         "\nThose that differ from the files held are kept beside them, in the folder "
+                         ".lumivane/versions.");
     return parts.join(QStringLiteral("\n\n"));
 }
 

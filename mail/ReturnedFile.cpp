@@ -6,6 +6,7 @@
 
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/Workbook.h"
+#include "workbooks/AnswerVersions.h"
 
 #include <QFileInfo>
 
@@ -19,7 +20,8 @@ ReturnedFileCheck CheckReturnedFile(const QByteArray& data, const QString& name)
         look.onlySheet = QFileInfo(name).completeBaseName();
         const std::unique_ptr<platform::sheet::Workbook> book =
             platform::sheet::Workbook::openBytes(data, name, look);
-        return {QString(), workbooks::ReadUserFileStamp(*book), book->lastSavedTime().value_or(QDateTime())};
+        return {QString(), workbooks::ReadUserFileStamp(*book), book->lastSavedTime().value_or(QDateTime()),
+                workbooks::WorkbookWriter(data)};
     } catch (const platform::sheet::SheetError& error) {
         if (error.code() == platform::sheet::SheetError::Code::PasswordRequired)
             return {};

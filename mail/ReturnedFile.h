@@ -22,6 +22,7 @@ struct ReturnedFileCheck {
     QString refusal; // why the file may not replace a user file; "" when it may
     std::optional<workbooks::UserFileStamp> stamp;
     QDateTime savedAt{}; // when its program saved it (UTC); invalid when it does not say
+    QString writer{};    // the program that saved it, as its properties name it; empty when they do not
 };
 
 // name: the attachment's name.

@@ -9,6 +9,7 @@
 #include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 
+#include <QDateTime>
 #include <map>
 
 namespace wizard {
@@ -64,6 +65,9 @@ void addRow(Recordset& rows, const Recordset& sheet) {
         rows.setValue(name, sheet.value(name));
     }
     rows.setValue(QStringLiteral("Select_By_User"), 1);
+    // When the row was made bounds the answers of a user file cut before cuts were recorded: a mail
+    // dated earlier is no evidence of their order.
+    rows.setValue(QStringLiteral("Table_Create_Date"), QDateTime::currentDateTime());
     rows.update();
 }
 

@@ -9,12 +9,14 @@ namespace {
 
 using Verdict = AnswerOrder::Verdict;
 
-// The order two plausible, different times give; Unknown otherwise.
-AnswerOrder byTime(const QDateTime& answer, const QDateTime& held, const QString& cutId,
-                   const QString& what) {
-    if (!IsPlausibleAnswerTime(answer, cutId) || !IsPlausibleAnswerTime(held, cutId) || answer == held)
-        return {};
-    const bool newer = answer > held;
+// Whether a time read from a version or its mail is evidence: it lies between notBefore and the
+// moment the version reached the program.
+bool isEvidence(const QDateTime& time, const QDateTime& arrived, const QDateTime& notBefore) {
+    return time.isValid() && arrived.isValid() && time <= arrived &&
+           (!notBefore.isValid() || time >= notBefore);
+}
+
+AnswerOrder ordered(bool newer, const QString& what, const QDateTime& answer, const QDateTime& held) {
     return {newer ? Verdict::Newer : Verdict::NotNewer,
             QStringLiteral("%1 at %2, %3 the file held (%1 at %4)")
                 .arg(what, AnswerTimeText(answer), newer ? QStringLiteral("after") : QStringLiteral("before"),
@@ -35,8 +37,27 @@ QString VersionTimeText(const TakenVersion& version) {
     return version.asCut ? QStringLiteral("as cut") : QStringLiteral("no save time or mail date");
 }
 
-AnswerOrder OrderAgainstHeld(const TakenVersion& answer, const TakenVersion& held, const UserFileBase* base,
-                             const QString& cutId) {
+QString VersionTimeText(const VersionFacts& version) {
+    return VersionTimeText(TakenVersion{version.digest, version.savedAt, version.mailedAt});
+}
+
+QDateTime AnswersNotBefore(const QString& cutId, const QDateTime& registered) {
+    const QDateTime cut = CutTime(cutId);
+    return cut.isValid() ? cut : registered;
+}
+
+VersionFacts FactsOf(const TakenVersion& taken, const VersionFacts* kept) {
+    VersionFacts facts = kept ? *kept : VersionFacts{};
+    facts.digest = taken.digest;
+    if (!facts.savedAt.isValid())
+        facts.savedAt = taken.savedAt;
+    if (!facts.mailedAt.isValid())
+        facts.mailedAt = taken.mailedAt;
+    return facts;
+}
+
+AnswerOrder OrderAgainstHeld(const VersionFacts& answer, const VersionFacts& held, const UserFileBase* base,
+                             const QDateTime& notBefore) {
     if (!answer.digest.isEmpty() && answer.digest == held.digest)
         return {Verdict::NotNewer, QStringLiteral("the same as the file held")};
     if (const TakenVersion* known = base ? base->version(answer.digest) : nullptr)
@@ -45,17 +66,24 @@ AnswerOrder OrderAgainstHeld(const TakenVersion& answer, const TakenVersion& hel
     const TakenVersion* heldKnown = base ? base->version(held.digest) : nullptr;
     if (heldKnown && heldKnown->asCut)
         return {Verdict::Newer, QStringLiteral("the file held is the one cut")};
-    const QDateTime heldSaved = held.savedAt.isValid() || !heldKnown ? held.savedAt : heldKnown->savedAt;
-    const QDateTime heldMailed = held.mailedAt.isValid() || !heldKnown ? held.mailedAt : heldKnown->mailedAt;
-    // Every spreadsheet program stamps the time it saves a workbook; the program's own cut does not.
-    // A file held without that time that was never taken as an answer is one as cut: older than
-    // any answer.
-    if (!heldKnown && !heldSaved.isValid() && !heldMailed.isValid())
-        return {Verdict::Newer, QStringLiteral("the file held was never saved by a spreadsheet program")};
-    if (AnswerOrder saved = byTime(answer.savedAt, heldSaved, cutId, QStringLiteral("saved"));
-        saved.verdict != Verdict::Unknown)
-        return saved;
-    return byTime(answer.mailedAt, heldMailed, cutId, QStringLiteral("mailed"));
+    const bool answerDated = isEvidence(answer.mailedAt, answer.arrivedAt, notBefore);
+    const bool heldDated = isEvidence(held.mailedAt, held.arrivedAt, notBefore);
+    // One writer's save times compare; two writers' (or one writer's local time marked as UTC in
+    // two time zones) do not.
+    const bool bySaveTimes = !answer.writer.isEmpty() && answer.writer == held.writer &&
+                             isEvidence(answer.savedAt, answer.arrivedAt, notBefore) &&
+                             isEvidence(held.savedAt, held.arrivedAt, notBefore) &&
+                             answer.savedAt != held.savedAt;
+    if (answerDated && heldDated && answer.mailedAt != held.mailedAt) {
+        const bool newer = answer.mailedAt > held.mailedAt;
+        if (bySaveTimes && (answer.savedAt > held.savedAt) != newer)
+            return {Verdict::Unknown,
+                    QStringLiteral("the dates of their mails and the times they were saved disagree")};
+        return ordered(newer, QStringLiteral("mailed"), answer.mailedAt, held.mailedAt);
+    }
+    if (bySaveTimes)
+        return ordered(answer.savedAt > held.savedAt, QStringLiteral("saved"), answer.savedAt, held.savedAt);
+    return {};
 }
 
 } // namespace workbooks

@@ -29,13 +29,6 @@ QString CutTimeText(const QString& cutId) {
     return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : cutId;
 }
 
-bool IsPlausibleAnswerTime(const QDateTime& time, const QString& cutId) {
-    if (!time.isValid() || time > QDateTime::currentDateTimeUtc())
-        return false;
-    const QDateTime cut = CutTime(cutId);
-    return !cut.isValid() || time >= cut;
-}
-
 ReturnedIdentity IdentifyReturnedFile(const std::optional<UserFileStamp>& found, const UserFileStamp& row,
                                       const UserFileBases& lineage, const QString& fileName) {
     using Kind = ReturnedIdentity::Kind;

@@ -57,8 +57,4 @@ QString CutTimeText(const QString& cutId);
 ReturnedIdentity IdentifyReturnedFile(const std::optional<UserFileStamp>& found, const UserFileStamp& row,
                                       const UserFileBases& lineage, const QString& fileName);
 
-// Whether a time read from a returned file or its mail can order two versions of one cut: it lies
-// between the cut and now. A time before the cut or in the future is no evidence.
-bool IsPlausibleAnswerTime(const QDateTime& time, const QString& cutId);
-
 } // namespace workbooks

@@ -4,6 +4,7 @@
 #include "core/MasterDatabaseTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Names.h"
 #include "platform/db/SqlText.h"
 #include "platform/sheet/Workbook.h"
 
@@ -102,6 +103,17 @@ UserFileStamp StampOfRow(platform::db::Connection& cnn, const QString& budget, c
         return cnn.scalar(QStringLiteral("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?"), {path});
     });
     return UserFileStamp{budget, masterFile, worksheet, cut.isNull() ? QString() : cut.toString()};
+}
+
+QDateTime RegisteredAt(platform::db::Connection& cnn, const QString& budget, const QString& userFile,
+                       const QString& masterFile) {
+    const platform::db::SqlCondition file =
+        platform::db::sameNames({{"User_Filename", userFile}, {"Budget_Name", budget}});
+    const QVariant made =
+        cnn.scalar(QStringLiteral("SELECT MIN(Table_Create_Date) FROM UserFileTablesData WHERE ") + file.sql +
+                       QStringLiteral(" AND Master_File = ? COLLATE NOCASE_U"),
+                   file.values + QVariantList{masterFile});
+    return made.isNull() ? QDateTime() : made.toDateTime().toUTC();
 }
 
 QString StampMismatch(const QString& fileName, const UserFileStamp& found, const UserFileStamp& row) {

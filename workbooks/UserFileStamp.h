@@ -42,6 +42,10 @@ std::optional<QDateTime> RecordedCutDate(platform::db::Connection& cnn, const QS
 // budget, master workbook and sheet, and the cut recorded for its path.
 UserFileStamp StampOfRow(platform::db::Connection& cnn, const QString& budget, const QString& masterFile,
                          const QString& worksheet, const QString& path);
+// When the register row of the user file of that budget and master workbook was made; invalid
+// when that is not known.
+QDateTime RegisteredAt(platform::db::Connection& cnn, const QString& budget, const QString& userFile,
+                       const QString& masterFile);
 
 // "" when the stamp found in the file fileName is the row's (its cut the one the database keeps for
 // the path; without that, its names compared without regard to case, and the cut when the

@@ -23,6 +23,8 @@
 #include "workbooks/UserFileStamp.h"
 #include "workbooks/WaitWindowSteps.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <optional>
 #include <unordered_map>
 
@@ -242,15 +244,26 @@ std::optional<QString> acceptIdentity(platform::db::Connection& cnn, const UserT
     }
 }
 
-// Whether the file is a version of the user's answer older than the one taken last (AnswerOrder.h):
-// one taken before it, or one its writer saved before. Told, with an errors row; true then. A
-// file whose order is unknown is what the path holds now, and is merged.
+// Whether the file is a version of the user's answer older than the one taken last, by the rule Get
+// Mail orders answers with (AnswerOrder.h): one taken before it, or one the evidence puts before it.
+// A file put on the path by hand is known by what the versions kept beside it say, else by the time
+// it was put there. Told, with an errors row; true then. A file whose order is unknown is what the
+// path holds now, and is merged.
 bool refuseOlderVersion(const UserTable& user, const UserFileBase* base, const QString& path,
-                        const QString& userFile, const QString& masterFile) {
+                        const QString& userFile, const QString& masterFile, const QDateTime& notBefore) {
     const TakenVersion* last = base ? base->lastVersion() : nullptr;
     if (!last || user.version.digest.isEmpty() || user.version.digest == last->digest)
         return false;
-    const AnswerOrder order = OrderAgainstHeld(user.version, *last, base, base->cutId);
+    const AnswerVersions versions = AnswerVersions::read(path);
+    const VersionFacts* kept = versions.find(user.version.digest);
+    VersionFacts onPath = FactsOf(user.version, kept);
+    if (!kept) {
+        QFile file(path);
+        onPath.writer = file.open(QIODevice::ReadOnly) ? WorkbookWriter(file.readAll()) : QString();
+        onPath.arrivedAt = QFileInfo(path).lastModified().toUTC();
+    }
+    const AnswerOrder order =
+        OrderAgainstHeld(onPath, FactsOf(*last, versions.find(last->digest)), base, notBefore);
     if (order.verdict != AnswerOrder::Verdict::NotNewer)
         return false;
     refuseUserFile(path, std::nullopt, kOlderVersionText.arg(order.rule, VersionTimeText(*last)), userFile,
@@ -579,7 +592,9 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         if (!cutId)
             return declinedEarlierCut ? kDeclined : kFailed;
         const UserFileBase* base = lineage.find(*cutId);
-        if (refuseOlderVersion(*user, base, userFilePath, userFile, master.name()))
+        if (refuseOlderVersion(
+                *user, base, userFilePath, userFile, master.name(),
+                AnswersNotBefore(*cutId, RegisteredAt(Cnn(), context(), userFile, master.name()))))
             return kOlderVersion;
         // An answer to an earlier cut is measured against what that cut gave the user: what she
         // sent for it since is no part of the answer she made from the cut's mail.

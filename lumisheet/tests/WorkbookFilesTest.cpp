@@ -70,6 +70,49 @@ TEST_F(WorkbookFilesTest, ALibreOfficeWorkbookEditedAndSavedReadsBackInLibreOffi
     EXPECT_EQ(sheettest::readWithOpenpyxl(path).value(QStringLiteral("Sheet!B1")), u"'=A1*2'");
 }
 
+// File > Save and Save As write what every spreadsheet program writes on saving: the program's name
+// and the true time (UTC), in place of those the workbook held (LibreOffice's name and its local time
+// marked as UTC); the rest of the properties stay. A workbook that had none gets them.
+TEST_F(WorkbookFilesTest, SaveWritesTheProgramsNameAndTheTrueTime) {
+    const QString folder = testsupport::freshDir(QStringLiteral("stamped"));
+    const QString fromLibreOffice = libreOfficeWorkbook();
+    const auto properties = [](const QString& path) {
+        return sheettest::runPython(QStringLiteral(R"(
+import re, sys, zipfile, openpyxl
+app = zipfile.ZipFile(sys.argv[1]).read('docProps/app.xml').decode()
+print(re.search(r'<Application>([^<]*)</Application>', app).group(1))
+print(re.search(r'<TotalTime>', app) is not None)
+print(openpyxl.load_workbook(sys.argv[1]).properties.modified.strftime('%Y-%m-%dT%H:%M:%S'))
+)"),
+                                    {path})
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList before = properties(fromLibreOffice);
+    ASSERT_EQ(before.size(), 3);
+    ASSERT_TRUE(before[0].startsWith(QStringLiteral("LibreOffice"))) << before[0].toStdString();
+
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-1);
+    ASSERT_NE(lumisheet::OpenWorkbook(app_, fromLibreOffice), nullptr);
+    type(1, 2, QStringLiteral("5"));
+    ASSERT_TRUE(window_->saveActive());
+    window_->newWorkbook();
+    type(1, 1, QStringLiteral("17"));
+    ui_->answerTexts({folder + QStringLiteral("/New")});
+    ASSERT_TRUE(window_->saveActive());
+    const QDateTime end = QDateTime::currentDateTimeUtc().addSecs(1);
+
+    for (const QString& path : {fromLibreOffice, folder + QStringLiteral("/New.xlsx")}) {
+        SCOPED_TRACE(path.toStdString());
+        const QStringList after = properties(path);
+        ASSERT_EQ(after.size(), 3);
+        EXPECT_EQ(after[0], u"Lumisheet");
+        const QDateTime saved = QDateTime::fromString(after[2], Qt::ISODate);
+        EXPECT_GE(QDateTime(saved.date(), saved.time(), Qt::UTC), start.addMSecs(-start.time().msec()));
+        EXPECT_LE(QDateTime(saved.date(), saved.time(), Qt::UTC), end);
+    }
+    EXPECT_EQ(properties(fromLibreOffice)[1], before[1]) << "LibreOffice's other properties stay";
+}
+
 TEST_F(WorkbookFilesTest, AnEncryptedWorkbookAsksItsPasswordAndIsSavedStillEncrypted) {
     const QString path =
         sheettest::copyOfFixture(QStringLiteral("encrypted.xlsx"), QStringLiteral("Secret.xlsx"));

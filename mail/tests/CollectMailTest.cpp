@@ -633,7 +633,7 @@ TEST_F(CollectMail, CraftedMessagesReplaceNothingAndStayOnTheServer) {
          "not "
          "from the sheet 'Foreign.xlsx' of Plan.xlsx in the budget 'Sales'",
          "These messages were deleted from the mail server, their answers older than or the same as the user "
-         "files held:\nann@example.org: Dated.xlsx is not newer than the user file held: it is saved at "})
+         "files held:\nann@example.org: Dated.xlsx is not newer than the user file held: it is mailed at "})
         EXPECT_TRUE(report.contains(QString::fromUtf8(reason))) << reason << "\n" << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("Redated.xlsx"))) << "both answers were taken in turn";
     EXPECT_FALSE(report.contains(QStringLiteral("image001.png"))) << report.toStdString();

@@ -1,9 +1,11 @@
-// Which of two answers to one user file Get Mail keeps: decided from the workbooks -- the versions
-// taken before, the times the users' programs saved them -- and failing those from their mails'
-// dates, never from the order they arrive in. Ann's user file is cut as the program cuts it
+// Which of two answers to one user file Get Mail keeps: decided on evidence that holds -- the
+// versions cut and taken before, then the Dates of their mails that lie between the cut and their
+// arrival, then one writer's save times -- never from the order they arrive in; every answer that
+// leaves the server is kept beside the user file. Ann's user file is cut as the program cuts it
 // (stamped, its base and its version as cut kept beside it); her answers are the cut file typed
-// into and saved by openpyxl, their save times set as her program would have set them. Each case
-// ends with the user file's bytes, whether the mails stay, and what was listed or asked.
+// into and saved by openpyxl (their save times set as her program would have set them), by
+// LibreOffice in other time zones and on moved clocks, or by the workbook layer. Each case ends
+// with the user file's bytes, whether the mails stay, and what was listed, asked or kept.
 #include "core/DatabaseUpkeep.h"
 #include "mail/CollectMail.h"
 #include "mail/tests/MailFixture.h"
@@ -11,11 +13,14 @@
 #include "platform/sheet/Worksheet.h"
 #include "support/ChildProcess.h"
 #include "support/MailServers.h"
+#include "workbooks/AnswerVersions.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileStamp.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLocale>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,11 +62,17 @@ protected:
             kept.find(cutId)->noteVersion({workbooks::FileDigest(path_), {}, {}, true});
         });
         workbooks::RecordUserFileCut(cnn, path_, cutId);
+        // Each case answers a cut of its own: no version of another case is kept.
+        QDir(workbooks::AnswerVersionsFolder(path_)).removeRecursively();
     }
 
     // Ann's answer: the cut file with B2 typed, saved by openpyxl, the time her program saved it
     // set to savedAt ("" leaves none); identifier replaces the document identifier when given.
     QByteArray answer(int b2, const QString& savedAt, const QString& identifier = {}) {
+        return answerFrom(path_, b2, savedAt, identifier);
+    }
+    QByteArray answerFrom(const QString& source, int b2, const QString& savedAt,
+                          const QString& identifier = {}) {
         const QString out = testsupport::freshDir(QStringLiteral("ann")) + QStringLiteral("/Summary.xlsx");
         const testsupport::ProgramResult run =
             testsupport::runPython({QStringLiteral("-c"), QStringLiteral(R"(
@@ -83,10 +94,50 @@ with zipfile.ZipFile(sys.argv[2] + '.tmp') as z, zipfile.ZipFile(sys.argv[2], 'w
             data = data.replace(b'</cp:coreProperties>', extra + b'</cp:coreProperties>')
         o.writestr(item, data)
 )"),
-                                    path_, out, QString::number(b2), savedAt, identifier});
+                                    source, out, QString::number(b2), savedAt, identifier});
         EXPECT_TRUE(run.finished && run.exitCode == 0) << run.err.toStdString();
         QFile file(out);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Ann's answer typed into the cut file and saved by LibreOffice in the time zone tz, its clock
+    // moved by libfaketime's offset shift ("" leaves it). LibreOffice writes its local time marked as
+    // UTC.
+    QByteArray libreOfficeAnswer(int b2, const QString& tz, const QString& shift = {}) {
+        const QString out = testsupport::freshDir(QStringLiteral("ann-lo")) + QStringLiteral("/Summary.xlsx");
+        EXPECT_TRUE(QFile::copy(path_, out));
+        QStringList args{QStringLiteral("TZ=") + tz};
+        if (!shift.isEmpty())
+            args << QStringLiteral("faketime") << QStringLiteral("-f") << shift;
+        args << testsupport::python() << testsupport::fixturePath(QStringLiteral("lo_cells.py"))
+             << QStringLiteral("edit") << out << QStringLiteral(R"([[1, "B2", "%1"]])").arg(b2);
+        const testsupport::ProgramResult run = testsupport::runProgram(QStringLiteral("env"), args);
+        EXPECT_TRUE(run.finished && run.exitCode == 0) << run.err.toStdString();
+        return readFile(out);
+    }
+
+    // A mail's Date field for the time.
+    static QByteArray dateField(const QDateTime& time) {
+        return QLocale::c()
+            .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss '+0000'"))
+            .toLatin1();
+    }
+    static QString savedText(const QDateTime& time) {
+        return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    }
+
+    // The version of those kept beside Ann's user file with these bytes; null when none is.
+    std::optional<workbooks::VersionFacts> keptVersion(const QByteArray& bytes) {
+        const workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path_);
+        const workbooks::VersionFacts* kept = versions.find(workbooks::BytesDigest(bytes));
+        if (!kept || versions.bytes(path_, kept->digest) != bytes)
+            return std::nullopt;
+        return *kept;
+    }
+
+    // A mailbox of the case's own.
+    void useServer(const Pop3Server& server) {
+        execute("UPDATE Admin SET Pop3_Server = ? WHERE RecType = 'Robot'", {server.address()});
     }
 
     // A mail from Ann carrying the answers under the names given; date "" for none.
@@ -124,32 +175,32 @@ with zipfile.ZipFile(sys.argv[2] + '.tmp') as z, zipfile.ZipFile(sys.argv[2], 'w
 };
 
 // Ann's first answer and her correction reach the mailbox in every order and with every kind of
-// date: the correction (saved later by her program) is the file kept, and the first answer's
-// mail is deleted, listed with the rule that decided.
+// date: the correction (mailed and saved later) is the file kept, and the first answer's mail is
+// deleted, listed with the rule that decided.
 TEST_F(WhichAnswer, TheLaterSavedAnswerIsKeptWhateverTheDeliveryOrderAndDates) {
     const QByteArray first = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
     const QByteArray correction = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
     const struct {
         const char* name;
         QList<QList<QByteArray>> collections; // the mails delivered before each collection
-        bool olderListed;                     // the older answer came after the newer: listed
+        const char* listed; // the older answer came after the newer: listed, with what decided; "" if not
     } cases[] = {
         {"first answer delivered late, in a later collection",
          {{mail({{"Summary.xlsx", correction}}, "Mon, 03 Mar 2025 10:05:00 +0000")},
           {mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")}},
-         true},
+         "mailed at 2025-03-02"},
         {"both in one collection, the older dated 2099 and the newer 1980",
          {{mail({{"Summary.xlsx", first}}, "Thu, 01 Jan 2099 10:00:00 +0000"),
            mail({{"Summary.xlsx", correction}}, "Tue, 01 Jan 1980 10:00:00 +0000")}},
-         false},
+         ""},
         {"the newer dated 1980, delivered first",
          {{mail({{"Summary.xlsx", correction}}, "Tue, 01 Jan 1980 10:00:00 +0000"),
            mail({{"Summary.xlsx", first}}, "Thu, 01 Jan 2099 10:00:00 +0000")}},
-         true},
+         "saved at 2025-03-02"},
         {"the newer undated, delivered first",
          {{mail({{"Summary.xlsx", correction}}, ""),
            mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")}},
-         true},
+         "saved at 2025-03-02"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,9 +212,10 @@ TEST_F(WhichAnswer, TheLaterSavedAnswerIsKeptWhateverTheDeliveryOrderAndDates) {
         }
         EXPECT_EQ(readFile(path_), correction) << ui().messageTexts().join(u'|').toStdString();
         EXPECT_TRUE(server_.mailbox().isEmpty()) << "the older answer's mail is deleted";
-        EXPECT_EQ(listing().contains(QStringLiteral(
-                      "Summary.xlsx is not newer than the user file held: it is saved at 2025-03-02")),
-                  c.olderListed)
+        EXPECT_EQ(
+            listing().contains(QStringLiteral("Summary.xlsx is not newer than the user file held: it is ") +
+                               QString::fromLatin1(c.listed)),
+            *c.listed != '\0')
             << listing().toStdString();
         EXPECT_TRUE(ui().messageTexts().filter(QStringLiteral("cannot be put in order")).isEmpty());
     }
@@ -308,6 +360,274 @@ TEST_F(WhichAnswer, AttachmentsAreKnownByTheirCutBeforeTheirName) {
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM Errors WHERE UFPassArrayFailed = 1").toInt(),
                   QByteArray(c.listed).contains("never had") ? 1 : 0);
     }
+}
+
+// Ann's correction saved by another program than her first answer, or in another time zone with
+// its clock moved: LibreOffice writes its local time marked as UTC, so in New York its save time
+// lies five hours before the true one, and in Tokyo, collected ten hours later, nine hours after.
+// Two writers' save times never overrule the mails' Dates: in either delivery order the correction
+// is the file kept, and the first answer, deleted from the server, is kept beside the user file.
+TEST_F(WhichAnswer, SaveTimesOfTwoWritersNeverOverruleTheMailDates) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime tokyoSent = now.addSecs(-10 * 3600);
+    const struct {
+        const char* name;
+        std::function<QByteArray()> first;
+        std::function<QByteArray()> correction;
+        QDateTime sent; // when the first answer was mailed; the correction 20 s later
+    } cases[] = {
+        {"New York: the first by openpyxl, the correction by LibreOffice",
+         [&] { return answer(150, savedText(now.addSecs(-40))); },
+         [&] { return libreOfficeAnswer(175, QStringLiteral("America/New_York")); }, now.addSecs(-35)},
+        {"Tokyo, collected 10 h later: the first by LibreOffice, the correction by openpyxl",
+         [&] { return libreOfficeAnswer(150, QStringLiteral("Asia/Tokyo"), QStringLiteral("-10h")); },
+         [&] { return answer(175, savedText(tokyoSent.addSecs(16))); }, tokyoSent.addSecs(5)},
+    };
+    for (const auto& c : cases) {
+        const QByteArray first = c.first();
+        const QByteArray correction = c.correction();
+        for (const bool correctionFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (correctionFirst ? ", correction delivered first" : ""));
+            cutAsTheProgramDoes(QStringLiteral("20250301T090000Z-00c0ffee"));
+            Pop3Server server;
+            ASSERT_TRUE(server.started());
+            useServer(server);
+            const QByteArray firstMail = mail({{"Summary.xlsx", first}}, dateField(c.sent));
+            const QByteArray correctionMail =
+                mail({{"Summary.xlsx", correction}}, dateField(c.sent.addSecs(20)));
+            for (const QByteArray& message :
+                 correctionFirst ? QList{correctionMail, firstMail} : QList{firstMail, correctionMail}) {
+                ASSERT_TRUE(server.deliver(message));
+                collect();
+            }
+            EXPECT_EQ(readFile(path_), correction) << ui().messageTexts().join(u'|').toStdString();
+            EXPECT_TRUE(server.mailbox().isEmpty());
+            EXPECT_TRUE(keptVersion(first).has_value()) << "the first answer is kept";
+            EXPECT_TRUE(keptVersion(correction).has_value());
+            if (correctionFirst) {
+                EXPECT_TRUE(listing().contains(QStringLiteral("it is mailed at"))) << listing().toStdString();
+            }
+        }
+    }
+}
+
+// A clock ahead of the server's: the Date of the answer from that machine lies after it reached the
+// program, and stays no evidence when, later, that time has passed. The pair asked about once is
+// kept; a later collection leaves both as they are, whichever of them came first.
+TEST_F(WhichAnswer, AVerdictMadeOnceStaysAtLaterCollections) {
+    const QByteArray first = answer(150, {});
+    const QByteArray correction = answer(175, {});
+    for (const bool aheadHeld : {true, false}) {
+        SCOPED_TRACE(aheadHeld ? "the answer taken has the date ahead" : "the answer asked about has it");
+        cutAsTheProgramDoes(QStringLiteral("20250301T090000Z-00c0ffee"));
+        Pop3Server server;
+        ASSERT_TRUE(server.started());
+        useServer(server);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime ahead = now.addSecs(8);
+        ASSERT_TRUE(server.deliver(mail({{"Summary.xlsx", aheadHeld ? first : correction}},
+                                        dateField(aheadHeld ? ahead : now.addSecs(-5)))));
+        collect();
+        ASSERT_TRUE(server.deliver(mail({{"Summary.xlsx", aheadHeld ? correction : first}},
+                                        dateField(aheadHeld ? now.addSecs(-5) : ahead))));
+        collect();
+        const QByteArray held = readFile(path_);
+        ASSERT_EQ(
+            ui().messageTexts().filter(QStringLiteral("Take the answer in place of the file held?")).size(),
+            1)
+            << ui().messageTexts().join(u'|').toStdString();
+        ASSERT_EQ(server.mailbox().size(), 1);
+
+        while (QDateTime::currentDateTimeUtc() <= ahead.addSecs(1))
+            QThread::msleep(200);
+        collect();
+        EXPECT_EQ(readFile(path_), held);
+        EXPECT_EQ(server.mailbox().size(), 1) << listing().toStdString();
+        EXPECT_FALSE(listing().contains(QStringLiteral("not newer"))) << listing().toStdString();
+    }
+}
+
+// The receiving server's Received field tells when a message arrived, however late it is listed:
+// the first answer from a laptop an hour ahead, collected an hour after it arrived, has a Date after
+// that and is no evidence against the correction mailed since from a right clock.
+TEST_F(WhichAnswer, ADateAfterTheReceivingServerTookTheMessageIsNoEvidence) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto received = [](const QDateTime& time) {
+        return "Received: from laptop by mx.example.org; " + dateField(time) + "\r\n";
+    };
+    const QByteArray first = answer(150, {});
+    const QByteArray correction = answer(175, {});
+    ASSERT_TRUE(
+        server_.deliver(mail({{"Summary.xlsx", first}}, dateField(now), received(now.addSecs(-3600)))));
+    collect();
+    ASSERT_EQ(readFile(path_), first);
+    ASSERT_TRUE(server_.deliver(
+        mail({{"Summary.xlsx", correction}}, dateField(now.addSecs(-1800)), received(now.addSecs(-1790)))));
+    collect();
+    EXPECT_EQ(ui().messageTexts().filter(QStringLiteral("Take the answer in place of the file held?")).size(),
+              1)
+        << ui().messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(server_.mailbox().size(), 1) << "the correction is not deleted";
+    EXPECT_TRUE(keptVersion(correction).has_value());
+}
+
+// A file held that the program neither cut nor took -- its bases lost (a copied folder drops
+// hidden folders), or edited in place and saved with the workbook layer, which writes no save time
+// -- is no file as cut: an answer without a save time is asked about, and Enter keeps both.
+TEST_F(WhichAnswer, AFileHeldThatNoBaseKnowsIsOfUnknownOrder) {
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"bases gone",
+         [&] {
+             ASSERT_TRUE(QDir(QFileInfo(path_).path() + QStringLiteral("/.lumivane")).removeRecursively());
+         }},
+        {"edited in place",
+         [&] {
+             std::unique_ptr<platform::sheet::Workbook> book = platform::sheet::Workbook::open(path_);
+             book->sheet(0).setEntry({2, 2}, QStringLiteral("160"));
+             book->save();
+             book->close();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cutAsTheProgramDoes(QStringLiteral("20250301T090000Z-00c0ffee"));
+        const QByteArray reply = answer(175, {});
+        c.change();
+        const QByteArray held = readFile(path_);
+        Pop3Server server;
+        ASSERT_TRUE(server.started());
+        useServer(server);
+        ASSERT_TRUE(
+            server.deliver(mail({{"Summary.xlsx", reply}}, dateField(QDateTime::currentDateTimeUtc()))));
+        collect();
+        EXPECT_EQ(
+            ui().messageTexts().filter(QStringLiteral("Take the answer in place of the file held?")).size(),
+            1)
+            << ui().messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(readFile(path_), held);
+        EXPECT_EQ(server.mailbox().size(), 1);
+        EXPECT_TRUE(keptVersion(reply).has_value());
+    }
+}
+
+// A path with no recorded cut (cut before cuts were recorded): a Date before the user file's
+// register row was made is no evidence, so an answer dated 1980 is not deleted as older; and a
+// reply under the file's name that carries no stamp does not replace the file held silently.
+TEST_F(WhichAnswer, OnAPathWithNoRecordedCutNothingIsReplacedOrDeletedOnAGuess) {
+    const auto unstampedFile = [&](const char* b2) {
+        std::unique_ptr<platform::sheet::Workbook> book =
+            platform::sheet::Workbook::create(QStringLiteral("Summary"));
+        book->sheet(0).setEntry({1, 1}, QStringLiteral("Item"));
+        book->sheet(0).setEntry({2, 2}, QString::fromLatin1(b2));
+        const QString out =
+            testsupport::freshDir(QStringLiteral("unstamped")) + QStringLiteral("/Summary.xlsx");
+        book->saveCopyAs(out);
+        return readFile(out);
+    };
+    const auto uncut = [&] {
+        execute("DELETE FROM UserFileCuts");
+        QDir(QFileInfo(path_).path() + QStringLiteral("/.lumivane")).removeRecursively();
+        QFile::remove(path_);
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(unstampedFile("100"));
+        file.close();
+        execute("UPDATE UserFileTablesData SET Table_Create_Date = ?",
+                {QDateTime(QDate(2025, 3, 1), QTime(9, 0))});
+    };
+
+    // Her first answer taken at the question, then her correction dated 1980.
+    uncut();
+    const QByteArray first = answerFrom(path_, 150, {});
+    const QByteArray correction = answerFrom(path_, 175, {});
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+    collect({Answer::Yes});
+    ASSERT_EQ(readFile(path_), first) << ui().messageTexts().join(u'|').toStdString();
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", correction}}, "Tue, 01 Jan 1980 10:00:00 +0000")));
+    collect();
+    EXPECT_EQ(readFile(path_), first);
+    EXPECT_EQ(server_.mailbox().size(), 1) << "the correction is not deleted";
+    EXPECT_FALSE(listing().contains(QStringLiteral("not newer"))) << listing().toStdString();
+    EXPECT_TRUE(keptVersion(correction).has_value());
+
+    // Another budget's reply of the same name, unstamped.
+    Pop3Server server;
+    ASSERT_TRUE(server.started());
+    useServer(server);
+    uncut();
+    const QByteArray held = readFile(path_);
+    ASSERT_TRUE(server.deliver(
+        mail({{"Summary.xlsx", unstampedFile("999")}}, dateField(QDateTime::currentDateTimeUtc()))));
+    collect();
+    EXPECT_EQ(readFile(path_), held);
+    EXPECT_EQ(server.mailbox().size(), 1);
+}
+
+// Every answer that leaves the server is kept beside its user file with its mail's facts, whether
+// taken or set aside, and is read back only with the bytes it was kept with.
+TEST_F(WhichAnswer, EveryAnswerThatLeavesTheServerIsKeptBesideTheUserFile) {
+    const QByteArray first = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
+    const QByteArray correction = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", correction}}, "Mon, 03 Mar 2025 10:05:00 +0000")));
+    collect();
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+    collect();
+    ASSERT_EQ(readFile(path_), correction);
+    ASSERT_TRUE(server_.mailbox().isEmpty());
+
+    const std::optional<workbooks::VersionFacts> taken = keptVersion(correction);
+    const std::optional<workbooks::VersionFacts> setAside = keptVersion(first);
+    ASSERT_TRUE(taken && setAside);
+    EXPECT_TRUE(taken->setAside.isEmpty());
+    EXPECT_TRUE(
+        setAside->setAside.startsWith(QStringLiteral("not newer than the file held: mailed at 2025-03-02")))
+        << setAside->setAside.toStdString();
+    EXPECT_EQ(setAside->sender, QStringLiteral("ann@example.org"));
+    EXPECT_EQ(setAside->subject, QStringLiteral("RE: Budget"));
+    EXPECT_EQ(setAside->mailedAt, QDateTime(QDate(2025, 3, 2), QTime(10, 5), Qt::UTC));
+    EXPECT_TRUE(setAside->arrivedAt.isValid());
+    EXPECT_EQ(setAside->savedAt, QDateTime(QDate(2025, 3, 2), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(QFileInfo(workbooks::AnswerVersionsFolder(path_)).permissions() & 0x0FF, 0)
+        << "readable by its owner only";
+
+    // A kept file changed by anyone else is no version of the program's.
+    const QString keptFile = workbooks::AnswerVersionsFolder(path_) + u'/' +
+                             QString::fromLatin1(setAside->digest.toHex()) + QStringLiteral(".xlsx");
+    QFile file(keptFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(100);
+    file.write("x");
+    file.close();
+    EXPECT_FALSE(workbooks::AnswerVersions::read(path_).bytes(path_, setAside->digest).has_value());
+}
+
+// Past the bound of versions kept for one user file, a message stays on the server and is listed;
+// none is deleted unkept.
+TEST_F(WhichAnswer, PastTheBoundOfVersionsKeptAMessageStaysOnTheServer) {
+    const std::size_t count = workbooks::AnswerVersions::kMaxVersions + 1;
+    QList<QByteArray> answers;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::unique_ptr<platform::sheet::Workbook> book = platform::sheet::Workbook::open(path_);
+        book->sheet(0).setEntry({2, 2}, QString::number(200 + i));
+        const QString out = testsupport::freshDir(QStringLiteral("bound")) + QStringLiteral("/Summary.xlsx");
+        book->saveCopyAs(out);
+        book->close();
+        answers << readFile(out);
+        const QDateTime sent(QDate(2025, 3, 2), QTime(10, 0).addSecs(60 * int(i)), Qt::UTC);
+        ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", answers.back()}}, dateField(sent))));
+    }
+    collect();
+    EXPECT_EQ(readFile(path_), answers[count - 2]) << ui().messageTexts().join(u'|').toStdString();
+    const QList<QByteArray> left = server_.mailbox();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.front().contains(answers.back().toBase64().left(60)));
+    EXPECT_TRUE(listing().contains(QStringLiteral("have reached their bound (32 versions or 64 MB)")))
+        << listing().toStdString();
+    EXPECT_EQ(workbooks::AnswerVersions::read(path_).versions().size(),
+              workbooks::AnswerVersions::kMaxVersions);
 }
 
 } // namespace

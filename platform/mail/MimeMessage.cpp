@@ -100,6 +100,8 @@ struct RawFacts {
     QList<QByteArray> fromValues;
     QByteArray topAuthenticationResults;
     bool authenticationResultsSeen = false;
+    QByteArray topReceived;
+    bool receivedSeen = false;
     bool nulByte = false;
 };
 
@@ -182,8 +184,25 @@ void readHeaderFields(GMimeMessage* mime, QIODevice& in, RawFacts& facts) {
                    !facts.authenticationResultsSeen) {
             facts.authenticationResultsSeen = true;
             facts.topAuthenticationResults = unfolded(fieldValue(header, in));
+        } else if (g_ascii_strcasecmp(name, "Received") == 0 && !facts.receivedSeen) {
+            facts.receivedSeen = true;
+            facts.topReceived = unfolded(fieldValue(header, in));
         }
     }
+}
+
+// The time a Received field ends with, after its last ';'; invalid when it holds none that reads.
+QDateTime receivedTime(const QByteArray& field) {
+    const qsizetype semicolon = field.lastIndexOf(';');
+    if (semicolon < 0)
+        return {};
+    const QByteArray text = field.mid(semicolon + 1).trimmed();
+    GDateTime* time = g_mime_utils_header_decode_date(text.constData());
+    if (!time)
+        return {};
+    const QDateTime received = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(time), Qt::UTC);
+    g_date_time_unref(time);
+    return received;
 }
 
 bool hasControlBytes(const QByteArray& value) {
@@ -421,6 +440,7 @@ std::optional<ReceivedMessage> parseStream(GMimeStream* stream, QIODevice& in) {
         message.subject = QString::fromUtf8(subject);
     if (GDateTime* date = g_mime_message_get_date(mime.get()))
         message.date = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(date), Qt::UTC);
+    message.receivedAt = receivedTime(facts.topReceived);
     if (facts.nulByte)
         message.unreadParts << QStringLiteral("a NUL byte");
     if (GMimeObject* body = g_mime_message_get_mime_part(mime.get()))

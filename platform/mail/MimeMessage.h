@@ -54,7 +54,10 @@ struct ReceivedMessage {
     // Authentication-Results field records: the receiving server's own, added above the others.
     QStringList failedVerdicts;
     QString subject;
-    QDateTime date;   // the Date field, in UTC; invalid when there is none that can be read
+    QDateTime date; // the Date field, in UTC; invalid when there is none that can be read
+    // When the receiving mail server took the message: the time its topmost Received field ends
+    // with, in UTC; invalid when there is none that can be read.
+    QDateTime receivedAt;
     QString textBody; // the first plain-text part that is no attachment
     // The named files the message carries. A part shown within the text (Content-Disposition
     // inline, or a part of a multipart/related: the logo of a signature) belongs to the body,

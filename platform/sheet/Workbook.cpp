@@ -7,6 +7,7 @@
 #include "platform/sheet/model/WorkbookImpl.h"
 #include "platform/sheet/model/WorkbookLock.h"
 #include "platform/sheet/model/WorksheetImpl.h"
+#include "platform/sheet/package/AppProperties.h"
 #include "platform/sheet/package/ContentTypes.h"
 #include "platform/sheet/package/CoreProperties.h"
 #include "platform/sheet/package/CustomProperties.h"
@@ -270,6 +271,18 @@ void Workbook::setDocumentIdentifier(const QString& identifier) {
 std::optional<QDateTime> Workbook::lastSavedTime() const {
     d_->requireOpen();
     return d_->core ? d_->core->modified() : std::nullopt;
+}
+
+void Workbook::markSavedBy(const QString& program, const QDateTime& time) {
+    Impl& d = *d_;
+    d.requireOpen();
+    if (!d.core)
+        d.core = std::make_unique<CoreProperties>();
+    if (!d.app)
+        d.app = std::make_unique<AppProperties>();
+    d.core->setModified(time);
+    d.app->setApplication(program);
+    d.saved = false;
 }
 
 // ---- saving ------------------------------------------------------------------------------

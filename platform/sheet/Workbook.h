@@ -123,6 +123,11 @@ public:
     // (the time of loading when it had none), and LibreOffice writes its clock's local time
     // marked as UTC.
     std::optional<QDateTime> lastSavedTime() const;
+    // Names the program that saves the workbook and the time it does so (true UTC), as spreadsheet
+    // programs write them on every save: the next save writes them into the document properties.
+    // Only a save of a person's spreadsheet program does this; a workbook the program itself
+    // writes carries no save time.
+    void markSavedBy(const QString& program, const QDateTime& time);
 
     // Sheets in tab order (worksheets and chart sheets), from 0.
     int sheetCount() const;

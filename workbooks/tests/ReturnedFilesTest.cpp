@@ -8,6 +8,8 @@
 #include "core/cOptions.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "support/ChildProcess.h"
+#include "support/TestEnvironment.h"
 #include "workbooks/CreateUserFiles.h"
 #include "workbooks/MasterWorkbookPasswords.h"
 #include "workbooks/UpdateRun.h"
@@ -383,6 +385,48 @@ TEST_F(ReturnedFilesTest, AnOlderVersionPutBackIsNotMerged) {
     ui->clear();
     run(workbooks::kAcceptChanges);
     EXPECT_TRUE(ui->asked().empty()) << "not offered again";
+}
+
+// Ann's newer answer put on the path by hand after the run merged the one openpyxl saved: edited
+// in place with LibreOffice in New York (its local time marked as UTC, five hours before the true
+// one), or saved by it in Tokyo on a clock ten hours behind and copied in. Two writers' save times
+// order nothing: the file is merged, never refused as an older version.
+TEST_F(ReturnedFilesTest, ANewerFileOfAnotherWriterOrTimeZoneIsMerged) {
+    const struct {
+        const char* name;
+        const char* tz;
+        const char* shift; // libfaketime's offset of LibreOffice's clock; "" for none
+    } cases[] = {
+        {"edited in place in New York", "America/New_York", ""},
+        {"copied in from Tokyo, its clock 10 h behind", "Asia/Tokyo", "-10h"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshMaster();
+        cut();
+        const QString path = userFile("North", "Sales");
+        edit(path, "ws['B2'] = 150");
+        testsupport::ScopedScriptedUi ui;
+        run(workbooks::kAcceptChanges);
+        ASSERT_EQ(cell(master_, "Sales", "B2"), "150");
+
+        const QString copy =
+            testsupport::freshDir(QStringLiteral("elsewhere")) + QStringLiteral("/Sales.xlsx");
+        ASSERT_TRUE(QFile::copy(path, copy));
+        QStringList args{QStringLiteral("TZ=") + QString::fromLatin1(c.tz)};
+        if (*c.shift)
+            args << QStringLiteral("faketime") << QStringLiteral("-f") << QString::fromLatin1(c.shift);
+        args << testsupport::python() << testsupport::fixturePath(QStringLiteral("lo_cells.py"))
+             << QStringLiteral("edit") << copy << QStringLiteral(R"([[1, "B2", "175"]])");
+        const testsupport::ProgramResult saved = testsupport::runProgram(QStringLiteral("env"), args);
+        ASSERT_TRUE(saved.finished && saved.exitCode == 0) << saved.err.toStdString();
+        writeAll(path, readAll(copy));
+        touchLater(path, 600); // past the time the run before recorded
+        run(workbooks::kAcceptChanges);
+        EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+        EXPECT_EQ(cell(master_, "Sales", "B2"), "175");
+        EXPECT_EQ(errorCount(), 0);
+    }
 }
 
 // A file that cannot be used as a whole is named in its message, not merged, and logged once

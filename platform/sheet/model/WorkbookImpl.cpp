@@ -10,6 +10,7 @@
 #include "platform/sheet/model/SheetNames.h"
 #include "platform/sheet/model/WorkbookLock.h"
 #include "platform/sheet/model/WorksheetImpl.h"
+#include "platform/sheet/package/AppProperties.h"
 #include "platform/sheet/package/CellBudget.h"
 #include "platform/sheet/package/Conformance.h"
 #include "platform/sheet/package/ContentTypes.h"
@@ -232,6 +233,7 @@ void savePropertyPart(Package& package, ContentTypes& types, const Part* part, s
 void Workbook::Impl::readPropertyParts(const Relationships& rootRels) {
     custom = readPropertyPart<CustomProperties>(*package, rootRels, customPart);
     core = readPropertyPart<CoreProperties>(*package, rootRels, corePart);
+    app = readPropertyPart<AppProperties>(*package, rootRels, appPart);
 }
 
 void Workbook::Impl::savePropertyParts() {
@@ -239,6 +241,7 @@ void Workbook::Impl::savePropertyParts() {
                      workbookPart->strict() ? CustomProperties::kStrictRelationship
                                             : CustomProperties::kRelationship);
     savePropertyPart(*package, *types, core.get(), corePart, CoreProperties::kRelationship);
+    savePropertyPart(*package, *types, app.get(), appPart, AppProperties::kRelationship);
 }
 
 // Every part the layer reads has a content type, as the packaging rules require: a package
@@ -591,6 +594,8 @@ QByteArray Workbook::Impl::serialize() {
         custom->markSaved();
     if (core)
         core->markSaved();
+    if (app)
+        app->markSaved();
     if (!openPassword.isEmpty())
         zip = PackageEncryption::encrypt(zip, openPassword);
     else if (defaultEncryption)

@@ -15,6 +15,7 @@ namespace platform::sheet {
 
 class CellBudget;
 class ContentTypes;
+class AppProperties;
 class CoreProperties;
 class CustomProperties;
 class ExternalLinks;
@@ -77,6 +78,9 @@ public:
     std::string customPart;
     std::unique_ptr<CoreProperties> core;
     std::string corePart;
+    // The extended document properties; read only to be written when the saving program is named.
+    std::unique_ptr<AppProperties> app;
+    std::string appPart;
     std::vector<std::unique_ptr<Worksheet>> sheets;
     Worksheet* active = nullptr;
     std::unique_ptr<WorkbookLock> lock;

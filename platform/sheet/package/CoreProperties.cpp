@@ -115,8 +115,10 @@ CoreProperties CoreProperties::parse(std::string_view xml, std::string_view part
         if (index >= spans.size())
             throw damagedPart(partName, "its elements cannot be told apart");
         const Span span = spans[index++];
-        if (!part.modified_ && is(child, kTerms, "modified"))
+        if (!part.modifiedSpan_ && is(child, kTerms, "modified")) {
             part.modified_ = pointInTime(QString::fromUtf8(child.child_value()));
+            part.modifiedSpan_ = span;
+        }
         if (!found && is(child, kElements, "identifier")) {
             part.cutAroundIdentifier(xml, span, child);
             found = true;
@@ -132,6 +134,7 @@ void CoreProperties::cutAroundIdentifier(std::string_view xml, Span span, const 
     head_ = std::string(xml.substr(0, span.begin));
     identifierXml_ = std::string(text);
     tail_ = std::string(xml.substr(span.end));
+    identifierEnd_ = span.end;
     // Its own start tag as written (an empty element's made into a start tag).
     startTag_ = XmlChunks::split(text, kPartName).rootStart();
     endTag_ = "</" + std::string(element.name()) + ">";
@@ -151,10 +154,30 @@ void CoreProperties::cutForNewIdentifier(std::string_view xml, const XmlChunks& 
         head_ = std::string(xml.substr(0, at));
         tail_ = std::string(xml.substr(at));
     }
+    identifierEnd_ = head_.size();
     const std::string prefix = prefixAtRoot(root, kElements);
     startTag_ = prefix.empty() ? "<dc:identifier xmlns:dc=\"" + std::string(kElements) + "\">"
                                : "<" + prefix + ":identifier>";
     endTag_ = "</" + (prefix.empty() ? std::string("dc") : prefix) + ":identifier>";
+}
+
+void CoreProperties::setModified(const QDateTime& time) {
+    // The part's own element goes; the new one, declaring what it uses, stands before the identifier.
+    if (modifiedSpan_) {
+        const Span span = *modifiedSpan_;
+        if (span.end <= head_.size())
+            head_.erase(span.begin, span.end - span.begin);
+        else
+            tail_.erase(span.begin - identifierEnd_, span.end - span.begin);
+        modifiedSpan_.reset();
+    }
+    const QDateTime utc = time.toUTC();
+    const QString text = utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    modifiedXml_ = "<dcterms:modified xmlns:dcterms=\"" + std::string(kTerms) +
+                   "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"dcterms:W3CDTF\">" +
+                   text.toStdString() + "</dcterms:modified>";
+    modified_ = pointInTime(text);
+    changed_ = true;
 }
 
 void CoreProperties::setIdentifier(const QString& identifier) {

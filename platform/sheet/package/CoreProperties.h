@@ -1,10 +1,10 @@
 // The core document properties part (docProps/core.xml), as far as the program uses it: the
 // document's identifier (dc:identifier), which the program stamps into each workbook it hands
 // out and which spreadsheet programs carry through their own saves, and the time its writer last
-// saved it (dcterms:modified). The layer changes nothing but the identifier: every other element
-// of the part, the identifier's own start tag and whatever stands around it stay byte for byte,
-// and the layer never writes a save time of its own (a workbook it makes carries none until a
-// spreadsheet program saves it).
+// saved it (dcterms:modified). The layer changes nothing but the identifier and, when its caller
+// saves as a spreadsheet program does, the save time: every other element of the part, the
+// identifier's own start tag and whatever stands around them stay byte for byte. A workbook the
+// layer makes carries no save time until a spreadsheet program saves it.
 #pragma once
 
 #include <QDateTime>
@@ -45,10 +45,12 @@ public:
     // When its writer last saved the document, in UTC; none when the part does not say, or
     // not as a point in time with its zone (a date alone, a time without zone, a wrong date).
     std::optional<QDateTime> modified() const { return modified_; }
+    // Writes the save time (in UTC, to the second) in place of the one the part holds.
+    void setModified(const QDateTime& time);
 
     bool changed() const { return changed_; }
     void markSaved() { changed_ = false; }
-    std::string serialize() const { return head_ + identifierXml_ + tail_; }
+    std::string serialize() const { return head_ + modifiedXml_ + identifierXml_ + tail_; }
 
     // Where an element's text begins and ends in the part.
     struct Span {
@@ -66,6 +68,7 @@ private:
     // The part's text cut around the identifier element (around the place a new one goes,
     // after the last property, when it has none).
     std::string head_;
+    std::string modifiedXml_; // a save time written by setModified, which takes the place of the part's own
     std::string identifierXml_;
     std::string tail_;
     // The tags a new value is written between: the element's own, or new ones.
@@ -73,6 +76,9 @@ private:
     std::string endTag_;
     std::optional<QString> identifier_;
     std::optional<QDateTime> modified_;
+    // Where the part's own save time element stands in the text as read; none once it was replaced.
+    std::optional<Span> modifiedSpan_;
+    std::size_t identifierEnd_ = 0; // where the text after the identifier (tail_) began
     bool changed_ = false;
 };
 

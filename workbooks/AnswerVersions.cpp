@@ -1,0 +1,191 @@
+// See AnswerVersions.h. The index is a small JSON document; times are kept as milliseconds since
+// 1970 (UTC), digests in hex.
+#include "workbooks/AnswerVersions.h"
+
+#include "platform/sheet/package/ZipReader.h"
+#include "platform/sys/Digest.h"
+#include "platform/sys/FileFacts.h"
+#include "workbooks/UserFileIdentity.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace workbooks {
+
+namespace {
+
+const QString kIndexName = QStringLiteral("index.json");
+// An index of kMaxVersions entries is a few kilobytes; a larger one is no index of ours.
+constexpr qint64 kMaxIndexSize = 1024 * 1024;
+// docProps/app.xml is a few hundred bytes; one claiming more is not read.
+constexpr std::uint64_t kMaxAppPropertiesSize = 64 * 1024;
+
+QString versionPath(const QString& folder, const QByteArray& digest) {
+    return folder + u'/' + QString::fromLatin1(digest.toHex()) + QStringLiteral(".xlsx");
+}
+
+QJsonValue timeValue(const QDateTime& time) {
+    return time.isValid() ? QJsonValue(double(time.toMSecsSinceEpoch())) : QJsonValue();
+}
+
+QDateTime timeOf(const QJsonValue& value) {
+    return value.isDouble() ? QDateTime::fromMSecsSinceEpoch(qint64(value.toDouble()), Qt::UTC) : QDateTime();
+}
+
+QJsonObject toJson(const VersionFacts& facts) {
+    return {{QStringLiteral("digest"), QString::fromLatin1(facts.digest.toHex())},
+            {QStringLiteral("cut"), facts.cutId},
+            {QStringLiteral("mailed"), timeValue(facts.mailedAt)},
+            {QStringLiteral("arrived"), timeValue(facts.arrivedAt)},
+            {QStringLiteral("sender"), facts.sender},
+            {QStringLiteral("subject"), facts.subject},
+            {QStringLiteral("saved"), timeValue(facts.savedAt)},
+            {QStringLiteral("writer"), facts.writer},
+            {QStringLiteral("setAside"), facts.setAside},
+            {QStringLiteral("size"), double(facts.size)}};
+}
+
+std::optional<VersionFacts> fromJson(const QJsonObject& object) {
+    VersionFacts facts;
+    facts.digest = QByteArray::fromHex(object.value(QStringLiteral("digest")).toString().toLatin1());
+    if (facts.digest.size() != 32)
+        return std::nullopt;
+    facts.cutId = object.value(QStringLiteral("cut")).toString();
+    facts.mailedAt = timeOf(object.value(QStringLiteral("mailed")));
+    facts.arrivedAt = timeOf(object.value(QStringLiteral("arrived")));
+    facts.sender = object.value(QStringLiteral("sender")).toString();
+    facts.subject = object.value(QStringLiteral("subject")).toString();
+    facts.savedAt = timeOf(object.value(QStringLiteral("saved")));
+    facts.writer = object.value(QStringLiteral("writer")).toString();
+    facts.setAside = object.value(QStringLiteral("setAside")).toString();
+    facts.size = qint64(object.value(QStringLiteral("size")).toDouble());
+    return facts;
+}
+
+// Makes each missing folder of the chain below an existing one, readable by its owner only.
+void makeOwnerOnlyFolders(const QString& folder) {
+    if (QFileInfo(folder).isDir())
+        return;
+    makeOwnerOnlyFolders(QFileInfo(folder).path());
+    platform::sys::MakeFolder(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
+QString WorkbookWriter(const QByteArray& bytes) {
+    try {
+        const platform::sheet::ZipReader zip(bytes);
+        for (const platform::sheet::ZipReader::Entry& entry : zip.entries()) {
+            if (entry.name != "docProps/app.xml" || entry.size > kMaxAppPropertiesSize)
+                continue;
+            const QString xml =
+                QString::fromStdString(platform::sheet::ZipReader::unpack(zip.readStored(entry), entry));
+            static const QRegularExpression application(
+                QStringLiteral("<(?:\\w+:)?Application(?:\\s[^>]*)?>([^<]*)</(?:\\w+:)?Application>"));
+            return application.match(xml).captured(1).trimmed();
+        }
+    } catch (const std::exception&) {
+        // No package, or a damaged one: it names no writer.
+    }
+    return {};
+}
+
+QString AnswerVersionsFolder(const QString& userFilePath) {
+    const QFileInfo file(userFilePath);
+    return file.path() + QStringLiteral("/.lumivane/versions/") + file.fileName();
+}
+
+AnswerVersions AnswerVersions::read(const QString& userFilePath) {
+    AnswerVersions kept;
+    QFile file(AnswerVersionsFolder(userFilePath) + u'/' + kIndexName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxIndexSize)
+        return kept;
+    const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
+    for (const QJsonValue& entry : entries) {
+        if (kept.versions_.size() >= kMaxVersions)
+            break;
+        if (std::optional<VersionFacts> facts = fromJson(entry.toObject()))
+            kept.versions_.push_back(std::move(*facts));
+    }
+    return kept;
+}
+
+const VersionFacts* AnswerVersions::find(const QByteArray& digest) const {
+    const auto found = std::find_if(versions_.begin(), versions_.end(),
+                                    [&](const VersionFacts& facts) { return facts.digest == digest; });
+    return found == versions_.end() ? nullptr : &*found;
+}
+
+AnswerVersions::Kept AnswerVersions::keep(const QString& userFilePath, const QByteArray& bytes,
+                                          VersionFacts facts) {
+    facts.digest = platform::sys::Sha256(bytes);
+    facts.size = bytes.size();
+    if (find(facts.digest))
+        return Kept::Known;
+    const QString folder = AnswerVersionsFolder(userFilePath);
+    // A version of a later cut ends the versions of the earlier cuts: their answers are answered.
+    const QDateTime cut = CutTime(facts.cutId);
+    std::size_t ended = 0;
+    if (cut.isValid())
+        ended = std::erase_if(versions_, [&](const VersionFacts& kept) {
+            const QDateTime keptCut = CutTime(kept.cutId);
+            const bool ended = keptCut.isValid() && keptCut < cut;
+            if (ended)
+                QFile::remove(versionPath(folder, kept.digest));
+            return ended;
+        });
+    qint64 total = facts.size;
+    for (const VersionFacts& kept : versions_)
+        total += kept.size;
+    if (versions_.size() >= kMaxVersions || total > kMaxBytes) {
+        if (ended > 0)
+            writeIndex(userFilePath);
+        return Kept::Full;
+    }
+    makeOwnerOnlyFolders(folder);
+    platform::sys::WriteFileReplacing(versionPath(folder, facts.digest), bytes);
+    versions_.push_back(std::move(facts));
+    writeIndex(userFilePath);
+    return Kept::New;
+}
+
+void AnswerVersions::noteSetAside(const QString& userFilePath, const QByteArray& digest,
+                                  const QString& reason) {
+    const auto found = std::find_if(versions_.begin(), versions_.end(),
+                                    [&](const VersionFacts& facts) { return facts.digest == digest; });
+    if (found == versions_.end() || found->setAside == reason)
+        return;
+    found->setAside = reason;
+    writeIndex(userFilePath);
+}
+
+std::optional<QByteArray> AnswerVersions::bytes(const QString& userFilePath, const QByteArray& digest) const {
+    const VersionFacts* facts = find(digest);
+    if (!facts)
+        return std::nullopt;
+    QFile file(versionPath(AnswerVersionsFolder(userFilePath), digest));
+    if (!file.open(QIODevice::ReadOnly) || file.size() != facts->size)
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (platform::sys::Sha256(bytes) != digest)
+        return std::nullopt;
+    return bytes;
+}
+
+void AnswerVersions::writeIndex(const QString& userFilePath) const {
+    QJsonArray entries;
+    for (const VersionFacts& facts : versions_)
+        entries.append(toJson(facts));
+    const QString folder = AnswerVersionsFolder(userFilePath);
+    makeOwnerOnlyFolders(folder);
+    platform::sys::WriteFileReplacing(folder + u'/' + kIndexName,
+                                      QJsonDocument(entries).toJson(QJsonDocument::Compact));
+}
+
+} // namespace workbooks

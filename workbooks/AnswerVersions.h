@@ -1,0 +1,76 @@
+// The versions of a user file's answer that reached the program, kept beside the user file so that
+// none is lost: Get Mail keeps every workbook a message carries before the message may leave the
+// mail server, whether it takes the workbook or sets it aside, and the file a version replaces
+// when that file was kept nowhere else. They live in the hidden folder ".lumivane" of the user
+// file's folder, under "versions/<user file name>/": each version one owner-only file named by the
+// digest of its bytes, and a small index that says for each where it came from (its mail's date,
+// sender and subject, when it first reached the program), who wrote it and when (the writer and
+// save time its workbook names), the cut it answers and why it was set aside. A version read back
+// is checked against its digest; one whose bytes changed counts as none.
+//
+// Bounded: at most kMaxVersions versions and kMaxBytes bytes per user file. A version past the
+// bound is not kept, and the caller keeps its message on the mail server. The versions of a cut
+// live as long as the cut: a version of a later cut of the path ends those of earlier cuts.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace workbooks {
+
+// What is known of one version of a user file, for ordering it and for showing it.
+struct VersionFacts {
+    QByteArray digest;   // SHA-256 of its bytes
+    QString cutId;       // the cut it answers; empty when it names none
+    QDateTime mailedAt;  // the Date of the mail that brought it (UTC); invalid when none
+    QDateTime arrivedAt; // when it first reached the program: listed by Get Mail, or put on the path
+    QString sender;
+    QString subject;
+    QDateTime savedAt; // when its writer saved it (UTC), as the workbook says; invalid when it does not
+    QString writer;    // the program that saved it, as the workbook names it; empty when it does not
+    QString setAside;  // why it is not the file in place; empty when it was taken or not yet decided
+    qint64 size = 0;
+};
+
+// The program a workbook's properties name as its writer (docProps/app.xml); empty when they
+// name none or the bytes are no workbook package.
+QString WorkbookWriter(const QByteArray& bytes);
+
+// Where the versions of the user file at userFilePath are kept.
+QString AnswerVersionsFolder(const QString& userFilePath);
+
+class AnswerVersions {
+public:
+    static constexpr std::size_t kMaxVersions = 32;
+    static constexpr qint64 kMaxBytes = 64LL * 1024 * 1024;
+
+    // The versions kept for the user file; none when none are kept or the index cannot be read.
+    static AnswerVersions read(const QString& userFilePath);
+
+    const std::vector<VersionFacts>& versions() const { return versions_; }
+    // The version of that digest; null when none is kept.
+    const VersionFacts* find(const QByteArray& digest) const;
+
+    enum class Kept {
+        New,   // kept now
+        Known, // the same bytes were kept already
+        Full,  // past the bound: not kept
+    };
+    // Keeps bytes as a version with its facts (digest and size are set from the bytes), unless
+    // the same bytes are kept already. Throws platform::sys::FileError when it cannot be written.
+    Kept keep(const QString& userFilePath, const QByteArray& bytes, VersionFacts facts);
+    // Notes why the version of that digest was set aside. Throws platform::sys::FileError.
+    void noteSetAside(const QString& userFilePath, const QByteArray& digest, const QString& reason);
+    // The bytes of the version, checked against its digest; none when they are missing or changed.
+    std::optional<QByteArray> bytes(const QString& userFilePath, const QByteArray& digest) const;
+
+private:
+    void writeIndex(const QString& userFilePath) const;
+
+    std::vector<VersionFacts> versions_; // oldest first
+};
+
+} // namespace workbooks
