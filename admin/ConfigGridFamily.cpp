@@ -6,6 +6,7 @@
 #include "core/AppTitle.h"
 #include "core/cOptions.h"
 #include "lumistore/cDelete.h"
+#include "platform/db/Recordset.h"
 #include "platform/ui/EditGrid.h"
 #include "platform/ui/Ui.h"
 
@@ -54,6 +55,31 @@ void AddGridRow(EditGrid& grid, const ConfigGridKind& kind) {
     });
 }
 
+namespace {
+
+// The user files assigned to a user, "Sales.xlsx (Plan)", in the order of the register.
+QStringList filesAssignedTo(const QString& user) {
+    detail::TableQuery query = detail::TableQuery::forChanging(
+        QStringLiteral("SELECT User_Filename, Budget_Name FROM UserFileTablesData WHERE Users = ? "
+                       "AND User_Filename IS NOT NULL ORDER BY rowid"),
+        {user});
+    QStringList files;
+    for (platform::db::Recordset& rows = query.rows(); query.hasRows() && !rows.eof(); rows.moveNext())
+        files << QStringLiteral("%1 (%2)").arg(rows.value(0).toString(), rows.value(1).toString());
+    return files;
+}
+
+// A user whose files are assigned is deleted only at the administrator's word; Enter keeps her.
+bool userMayGo(const QString& user) {
+    const QStringList files = filesAssignedTo(user);
+    return files.isEmpty() || platform::ui::askKeepingPlain(
+                                  kDeleteAssignedUserQuestion.arg(user, files.join(QStringLiteral(", "))),
+                                  platform::ui::Buttons::YesNo, platform::ui::Answer::No, core::appTitle(),
+                                  platform::ui::Icon::Question) == platform::ui::Answer::Yes;
+}
+
+} // namespace
+
 void DeleteGridRow(EditGrid& grid, const ConfigGridKind& kind) {
     detail::trapped([&] {
         const int row = grid.currentRow();
@@ -62,6 +88,8 @@ void DeleteGridRow(EditGrid& grid, const ConfigGridKind& kind) {
         if (grid.cellText(row, kind.deleteTestColumn).isEmpty())
             return;
         const QString name = grid.cellText(row, kind.nameColumn);
+        if (kind.grid == kUsersDataGrid && !userMayGo(name))
+            return;
         const bool messages = kind.grid == kMessagesGrid && core::gOptions && core::gOptions->Messages;
         const QString recordType = kind.grid == kAdminGrid ? detail::accountKindShown() : QString();
         const qint32 result = lumistore::cDelete().DeleteLumiXLRecord(

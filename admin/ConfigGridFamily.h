@@ -2,7 +2,8 @@
 // Add puts an empty row at the end for typing, unless the last row's name is still empty.
 // Delete removes the cursor's row from its table through the data store library and then
 // from the grid; an account is deleted by its name and its kind, so an author and a mail
-// robot of one name are told apart.
+// robot of one name are told apart. A user to whom user files are assigned is deleted only after
+// a question that names them (Enter keeps her).
 #pragma once
 
 #include <QString>
@@ -14,6 +15,10 @@ class EditGrid;
 namespace admin {
 
 inline const QString kAddFirstText = QStringLiteral("Enter a value before the next 'Add'.");
+// Asked before a user to whom user files are assigned is deleted: %1 the user, %2 the files.
+inline const QString kDeleteAssignedUserQuestion = QStringLiteral(
+    "%1 is assigned these user files: %2.\nDelete the user anyway? The files keep her name, but no "
+    "address to mail them to is left.");
 
 // The values by which the four grids differ.
 struct ConfigGridKind {

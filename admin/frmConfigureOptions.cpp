@@ -334,6 +334,8 @@ void frmConfigure::cmdInstall_Click() {
     bool installed = false;
     if (!core::RunTrapped([&] { installed = RunSampleInstaller(); }) || !installed)
         return;
+    // The sample brought its authors, folder names, messages and users.
+    refillGrids();
     if (QWidget* active = core::gOptions ? core::gOptions->ActiveForm.data() : nullptr)
         active->close();
     platform::ui::openWindow(configureAddIn() ? configureAddIn()->windowAfterSample

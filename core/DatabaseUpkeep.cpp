@@ -16,8 +16,10 @@
 #include "platform/db/DbError.h"
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/BusyPointer.h"
+#include "platform/ui/StatusLine.h"
 #include "platform/ui/Ui.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -174,6 +176,16 @@ bool IsMasterDatabase(const QString& path, const QString& password) {
     return master;
 }
 
+QString ReplacedDatabaseCopyPath() {
+    const QString stem = DefaultBackupFolder() + u'/' + QFileInfo(masterPath()).completeBaseName() +
+                         QStringLiteral("-replaced-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = stem + QStringLiteral(".mdb");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + u'-' + QString::number(n) + QStringLiteral(".mdb");
+    return path;
+}
+
 void BackupDatabase() {
     try {
         const auto target = chooseBackupTarget(backupStartFolder());
@@ -186,6 +198,8 @@ void BackupDatabase() {
         master.close();
         platform::sys::writeSetting(platform::sys::settingsApplication(), kBackupPathSection, kBackupPathKey,
                                     *target);
+        platform::ui::showStatusLine(nullptr, QStringLiteral("Database backed up to ") +
+                                                  QDir::toNativeSeparators(*target));
         tell(QStringLiteral("The database backed up successfully."));
     } catch (const std::exception& error) {
         ShowErrorMessage(error, appTitle());
@@ -218,10 +232,18 @@ void RestoreDatabase() {
         ReleaseSharedConnections();
         platform::db::Connection master;
         master.open(masterConnectionString());
+        // The database replaced is kept first, so that a wrong choice can be undone by restoring it.
+        const QString kept = ReplacedDatabaseCopyPath();
+        QDir().mkpath(QFileInfo(kept).absolutePath());
+        master.backupTo(kept);
         master.restoreFrom(*chosen);
         // A backup made by an earlier version comes without the indexes.
         AddMissingIndexes(master);
         master.close();
+        platform::ui::showStatusLine(
+            nullptr, QStringLiteral("Database restored from %1; the database it replaced "
+                                    "is kept as %2")
+                         .arg(QDir::toNativeSeparators(*chosen), QDir::toNativeSeparators(kept)));
         tell(QStringLiteral("The database has been restored successfully."));
     } catch (const std::exception& error) {
         ShowErrorMessage(error, appTitle());

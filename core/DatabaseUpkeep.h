@@ -20,12 +20,19 @@ namespace core {
 extern const QStringList kBudgetsStandardColumns;
 
 // Asks for a file, copies the master database into it and keeps its path as the backup of
-// record ("General" "BackupPath"). Reports its own success and failures.
+// record ("General" "BackupPath"); the status line names the file written. Reports its own
+// success and failures.
 void BackupDatabase();
 
-// Asks for a backup file, checks that it is a master database and copies it into the master
-// database. A file refused or a copy that failed leaves the master database as it was.
+// Asks for a backup file, checks that it is a master database, keeps the master database as it
+// is in a copy of its own (ReplacedDatabaseCopyPath) and copies the backup into the master
+// database; the status line names both files. A file refused or a copy that failed leaves the
+// master database as it was.
 void RestoreDatabase();
+
+// Where a restore keeps the database it replaces: "<master name>-replaced-<date>-<time>.mdb" in
+// DefaultBackupFolder(), with "-2", "-3", ... added when a file of that name is there already.
+QString ReplacedDatabaseCopyPath();
 
 // Closes the windows that show the master database, releases the query objects and
 // compacts the master database in place. A left-over temporary copy from an older version

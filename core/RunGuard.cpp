@@ -1,12 +1,13 @@
 // Counts the runs under way and marks them on the master database; see RunGuard.h.
 #include "core/RunGuard.h"
 
+#include "core/RunNote.h"
 #include "platform/db/Presence.h"
 #include "platform/sys/Edition.h"
 #include "platform/ui/Ui.h"
 
-#include <QFile>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace core {
@@ -37,21 +38,12 @@ QString ownRun() {
     return RunGuard::kUnnamedRun;
 }
 
-QString notePath(const platform::db::PresenceHold& hold) {
-    return hold.databasePath() + QStringLiteral(".run");
-}
-
-// "<program>\t<run>" beside the database, with the database's permissions; a note that cannot
-// be written only leaves the other program's refusal without names.
+// This program's line in the note beside the database: written before the run is marked, so
+// that no other program sees the mark without the name. Lines of other programs stay, unless no
+// other program marks a run (then they are left over from a program that ended without its own).
 void writeNote(const platform::db::PresenceHold& hold) {
-    QFile note(notePath(hold));
-    if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    note.write((RunGuard::programName() + u'\t' + ownRun()).toUtf8());
-    note.close();
-    const QFile::Permissions mode = QFile::permissions(hold.databasePath());
-    if (mode != QFile::Permissions())
-        note.setPermissions(mode);
+    RunNote(hold.databasePath())
+        .write(RunNote::ownOwner(), {RunGuard::programName(), ownRun()}, !hold.otherProgramRuns());
 }
 
 // The presence through which the first token marked the run; unmarked by the last one, on the
@@ -98,7 +90,7 @@ RunGuard::Token::~Token() {
     }
     if (markedHold()) {
         markedHold()->markRun(false);
-        QFile::remove(notePath(*markedHold()));
+        RunNote(markedHold()->databasePath()).remove(RunNote::ownOwner());
     }
     markedHold().reset();
 }
@@ -129,15 +121,13 @@ QString RunGuard::refusedText() {
     const std::shared_ptr<platform::db::PresenceHold> presence = programPresence();
     if (!presence || !presence->otherProgramRuns())
         return kRefusedText;
-    QFile note(notePath(*presence));
-    const QStringList fields =
-        note.open(QIODevice::ReadOnly) ? QString::fromUtf8(note.read(4096)).split(u'\t') : QStringList();
     // The same program on another machine (or a second one here) is called another.
-    if (fields.size() == 2)
-        return refusalOf(fields.front() == programName() ? QStringLiteral("Another ") + fields.front() +
+    if (const std::optional<RunNote::Run> other =
+            RunNote(presence->databasePath()).otherThan(RunNote::ownOwner()))
+        return refusalOf(other->program == programName() ? QStringLiteral("Another ") + other->program +
                                                                QStringLiteral(" on this database")
-                                                         : fields.front(),
-                         fields.back());
+                                                         : other->program,
+                         other->run);
     return refusalOf(QStringLiteral("Another program on this database"), kUnnamedRun);
 }
 

@@ -12,9 +12,9 @@
 //
 // The refusal says which program runs what ("Lumisheet is running the update run of the budget
 // 'Plan'. Wait until ..."), also in the other program, where nothing shows the run: the program
-// that marks a run writes its name and the run's beside the database ("<database>.run", with
-// the database's permissions), and the other one reads them there; the mark, not the note, says
-// whether a run is under way.
+// that marks a run writes its name and the run's in the note beside the database (RunNote.h)
+// before it marks the run, and takes them out after it unmarks it; the other one reads them there.
+// The mark, not the note, says whether a run is under way.
 #pragma once
 
 #include "core/AppTitle.h"

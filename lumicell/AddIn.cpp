@@ -1,6 +1,7 @@
 // See AddIn.h.
 #include "lumicell/AddIn.h"
 
+#include "admin/AdminServices.h"
 #include "admin/ConfigureAddIn.h"
 #include "admin/frmConfigure.h"
 #include "core/AppTitle.h"
@@ -25,6 +26,7 @@
 #include "platform/sys/SettingText.h"
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/WindowOpeners.h"
+#include "wizard/WizardServices.h"
 
 #include <QDir>
 #include <QPointer>
@@ -102,6 +104,8 @@ void useAddInConfiguration(platform::sheet::Application& app) {
     };
     addIn.windowAfterSample = kRunBudgetForm;
     admin::setConfigureAddIn(addIn);
+    // Its "Install Sample Budget" installs the sample from the add-in's own samples folder.
+    admin::setSampleInstaller(wizard::InstallSampleBudget);
     platform::ui::setWindowOpener(kRunBudgetForm, [](QWidget*) { return showRunBudget(); });
 }
 
@@ -216,6 +220,7 @@ void AppShutdown() {
     RemoveAddInHelp();
     add.gAppClass->setXLEventApp(nullptr);
     admin::setConfigureAddIn(std::nullopt);
+    admin::setSampleInstaller({});
     platform::ui::setWindowOpener(kRunBudgetForm, {});
     context().reset();
     core::gOptions.reset();

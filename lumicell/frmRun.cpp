@@ -381,7 +381,8 @@ void frmRun::fetchMailOnOpen() {
     }
     // The files collected are flagged, and shown so, at once; not on a full disk, where the
     // flags could not be written either.
-    if (mail::ReceiveReturnedFiles(core::DecodeString(stored), this) && !options().BudgetNameContext.isEmpty()) {
+    if (mail::ReceiveReturnedFiles(core::DecodeString(stored), this) &&
+        !options().BudgetNameContext.isEmpty()) {
         workbooks::CheckUserFilesExist(true, 0);
         reload();
     }
@@ -538,7 +539,7 @@ bool frmRun::runOk(int tab) {
         if (!platform::sheet::Workbook::isWorkbookName(active->name()))
             return true;
         const QString mode = cbxChgeDataMode_->text();
-        const workbooks::UpdateRunReport report;
+        const workbooks::UpdateRunReport report({active->name(), {}});
         UpdateMasterFilesCommandXL(mode);
         platform::ui::showStatusLine(this, report.text());
         opts.FrmWaitBig = false;

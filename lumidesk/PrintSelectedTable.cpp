@@ -12,6 +12,7 @@
 #include "lumidesk/frmPrint.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/LoadedWindows.h"
+#include "platform/ui/StatusLine.h"
 #include "platform/ui/Ui.h"
 #include "wizard/WizardServices.h"
 #include "wizard/frmWizard.h"
@@ -115,6 +116,10 @@ QString PrintFailedText(const QString& path) {
            QStringLiteral(".");
 }
 
+QString PrintedText(const QString& path) {
+    return QStringLiteral("The table was printed to ") + QDir::toNativeSeparators(path);
+}
+
 bool PrintSelectedTable() {
     try {
         const frmPrint* window = frmPrint::loaded();
@@ -148,6 +153,8 @@ bool PrintSelectedTable() {
             platform::ui::msgBox(PrintFailedText(*path), platform::ui::Buttons::Ok, core::appTitle(),
                                  platform::ui::Icon::Exclamation);
         finish();
+        if (printed)
+            platform::ui::showStatusLine(nullptr, PrintedText(*path));
         return printed;
     } catch (const std::exception& error) {
         core::ShowErrorMessage(error, core::appTitle());

@@ -27,6 +27,8 @@ namespace lumidesk {
 // cannot be written is reported.
 bool PrintSelectedTable();
 
+// The status line when the PDF file was written.
+QString PrintedText(const QString& path);
 // The message when the PDF file could not be written.
 QString PrintFailedText(const QString& path);
 

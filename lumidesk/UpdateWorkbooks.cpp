@@ -26,7 +26,7 @@ void UpdateWorkbooks() {
             request.folderFilter = explorer->cbxFolderName()->text();
         request.changeMode = explorer->cbxChgeDataMode()->text();
     }
-    const workbooks::UpdateRunReport report;
+    const workbooks::UpdateRunReport report({{}, request.folderFilter});
     workbooks::UpdateMasterFilesCommand(request);
     platform::ui::showStatusLine(nullptr, report.text());
     core::RunTrapped([] { RefreshStatusGrid(); });

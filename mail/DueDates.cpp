@@ -76,31 +76,45 @@ StatusRows statusRows(platform::db::Connection& cnn, const QString& context, con
     return rows;
 }
 
-// Asks before the reset: nothing (Cancel, or No without files locked out), the rest with the
-// files locked out kept so (No), or everything (Yes).
+// Asks before the reset: nothing (Enter, Cancel or the close box), the rest with the files locked
+// out kept so, or everything.
 enum class Reset { Nothing, KeepLockedOut, Everything };
-Reset askToReset(const StatusRows& rows, const QString& context, const QString& master) {
-    const QString files =
-        platform::ui::countOf(rows.count, QStringLiteral("user file"), QStringLiteral("user files")) +
-        (master.isEmpty() ? QStringLiteral(" of the budget '%1'").arg(context)
-                          : QStringLiteral(" of %1 in the budget '%2'").arg(master, context));
+
+QString filesOf(const StatusRows& rows, const QString& context, const QString& master) {
+    return platform::ui::countOf(rows.count, QStringLiteral("user file"), QStringLiteral("user files")) +
+           (master.isEmpty() ? QStringLiteral(" of the budget '%1'").arg(context)
+                             : QStringLiteral(" of %1 in the budget '%2'").arg(master, context));
+}
+
+Reset askToReset(const StatusRows& rows, const QString& files) {
+    using platform::ui::Answer;
     if (rows.lockedOut.isEmpty())
         return platform::ui::askKeeping(kClearStatusQuestion.arg(files), platform::ui::Buttons::YesNo,
-                                        platform::ui::Answer::No, core::appTitle(),
-                                        platform::ui::Icon::Question) == platform::ui::Answer::Yes
+                                        Answer::No, kClearStatusButtons, core::appTitle(),
+                                        platform::ui::Icon::Question) == Answer::Yes
                    ? Reset::Everything
                    : Reset::Nothing;
-    switch (platform::ui::askKeeping(kClearStatusQuestion.arg(files) +
-                                         kLockedOutText.arg(rows.lockedOut.join(QStringLiteral(", "))),
-                                     platform::ui::Buttons::YesNoCancel, platform::ui::Answer::No,
-                                     core::appTitle(), platform::ui::Icon::Question)) {
-    case platform::ui::Answer::Yes:
+    switch (platform::ui::askKeeping(
+        kClearStatusQuestion.arg(files) + kLockedOutText.arg(rows.lockedOut.join(QStringLiteral(", "))),
+        platform::ui::Buttons::YesNoCancel, Answer::Cancel, kClearLockedOutButtons, core::appTitle(),
+        platform::ui::Icon::Question)) {
+    case Answer::Yes:
         return Reset::Everything;
-    case platform::ui::Answer::No:
+    case Answer::No:
         return Reset::KeepLockedOut;
     default:
         return Reset::Nothing;
     }
+}
+
+// What the reset cleared, for the status line.
+QString clearedText(const StatusRows& rows, const QString& files, Reset reset) {
+    QString text = QStringLiteral("Mail status cleared: ") + files;
+    if (!rows.lockedOut.isEmpty())
+        text += (reset == Reset::KeepLockedOut ? QStringLiteral("; still locked out: ")
+                                               : QStringLiteral("; lockout lifted: ")) +
+                rows.lockedOut.join(QStringLiteral(", "));
+    return text;
 }
 
 } // namespace
@@ -143,7 +157,8 @@ void ResetMailStatus() {
             tell(kNoRecords);
             return;
         }
-        const Reset reset = askToReset(rows, context, master);
+        const QString files = filesOf(rows, context, master);
+        const Reset reset = askToReset(rows, files);
         if (reset == Reset::Nothing)
             return;
         query.Cnn().execute(
@@ -158,6 +173,8 @@ void ResetMailStatus() {
             panel->FillSendMailGrid();
             panel->setDueDate({});
         }
+        platform::ui::showStatusLine(core::gOptions ? core::gOptions->ActiveForm.data() : nullptr,
+                                     clearedText(rows, files, reset));
     } catch (const std::exception& error) {
         core::ShowErrorMessage(error);
     }

@@ -5,11 +5,13 @@
 // user files (of the master workbook gOptions->MasterFilename names, when it names one) so that
 // sending and collecting can start afresh, and refills every loaded send-mail panel. It asks
 // first, naming the user files locked out of updates: lifting a lockout lets the next update
-// merge that user's numbers, so Enter (No) keeps them locked out and clears the rest, and Cancel
-// clears nothing. Both then run the user-file activity check and refresh what shows the status.
+// merge that user's numbers. Its buttons say what each does, and Enter keeps everything as it
+// is. Both then run the user-file activity check and refresh what shows the status; the reset
+// says in the status line what it cleared.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace mail {
 
@@ -25,8 +27,14 @@ inline const QString kClearStatusQuestion =
                    "flags for the next update (the activity check flags again the files changed since their "
                    "last merge).");
 inline const QString kLockedOutText = QStringLiteral(
-    "\nThese user files are locked out of updates: %1.\nYes also lifts their lockout, so that the next "
-    "update "
-    "merges their numbers; No keeps them locked out and clears the rest; Cancel clears nothing.");
+    "\nThese user files are locked out of updates: %1.\n\"Clear all, lift lockouts\" also lifts "
+    "their lockout, so that the next update merges their numbers; \"Clear, keep lockouts\" keeps "
+    "them locked out and clears the rest; \"Keep everything\" clears nothing.");
+// The buttons of the question: without files locked out (Yes, No), and with them (Yes, No, Cancel).
+inline const QStringList kClearStatusButtons{QStringLiteral("Clear status"),
+                                             QStringLiteral("Keep everything")};
+inline const QStringList kClearLockedOutButtons{QStringLiteral("Clear all, lift lockouts"),
+                                                QStringLiteral("Clear, keep lockouts"),
+                                                QStringLiteral("Keep everything")};
 
 } // namespace mail

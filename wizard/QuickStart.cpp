@@ -15,7 +15,9 @@
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MenuHost.h"
+#include "platform/ui/StatusLine.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowOpeners.h"
 #include "wizard/BudgetPages.h"
 #include "wizard/MasterFileIntake.h"
 #include "wizard/MasterSheetListing.h"
@@ -34,6 +36,8 @@
 namespace wizard {
 
 namespace {
+
+const QString kBudgetsExplorerFormName = QStringLiteral("frmDataTable");
 
 using platform::ui::Answer;
 using platform::ui::Buttons;
@@ -183,6 +187,7 @@ void run(QPointer<frmQSWizard>& form) {
     }
     core::gOptions->QuickStartMode = kAutoMode;
 
+    const qint64 cutBefore = workbooks::UserFilesCutSoFar();
     int done = 0;
     for (int i = 0; form && i < form->lbxWorkbooks()->listCount(); ++i) {
         const QString fullPath = form->lbxWorkbooks()->subItem(i, frmQSWizard::kWorkbookPath);
@@ -193,6 +198,10 @@ void run(QPointer<frmQSWizard>& form) {
     }
     if (!form)
         return;
+    // The budget made is shown in the Budgets Explorer, and the status line says what was made.
+    platform::ui::openWindow(kBudgetsExplorerFormName);
+    platform::ui::showStatusLine(
+        nullptr, QStringLiteral("Budget %1: %2").arg(project, workbooks::UserFilesCutText(cutBefore)));
 
     if (!askYes(kAddressImportQuestion))
         return;

@@ -38,7 +38,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace workbooks {
 
@@ -48,6 +50,17 @@ namespace {
 qint64& userFilesCut() {
     static qint64 count = 0;
     return count;
+}
+
+// The copies the cuts kept of answers they replaced, each with the count of user files cut when
+// it was made, so that a command names the copies of its own cuts.
+struct KeptCopy {
+    qint64 cutBefore;
+    QString name;
+};
+std::vector<KeptCopy>& keptCopies() {
+    static std::vector<KeptCopy> copies;
+    return copies;
 }
 
 using platform::db::Recordset;
@@ -325,8 +338,11 @@ private:
             if (answer != Answer::Yes)
                 return Outcome::Skipped;
         }
-        if (holdsAnswer)
-            platform::sys::CopyFileReplacing(path, KeptAnswerCopyPath(path));
+        if (holdsAnswer) {
+            const QString kept = KeptAnswerCopyPath(path);
+            platform::sys::CopyFileReplacing(path, kept);
+            keptCopies().push_back({userFilesCut(), QFileInfo(kept).fileName()});
+        }
         if (target->exists && row.value(QStringLiteral("Corrupt_Error")).toBool())
             platform::sys::CopyFileReplacing(path, CorruptCopyPath(path));
 
@@ -522,9 +538,16 @@ qint64 UserFilesCutSoFar() {
 }
 
 QString UserFilesCutText(qint64 before) {
-    return platform::ui::countOf(int(userFilesCut() - before), QStringLiteral("user file"),
-                                 QStringLiteral("user files")) +
-           QStringLiteral(" cut");
+    QString text = platform::ui::countOf(int(userFilesCut() - before), QStringLiteral("user file"),
+                                         QStringLiteral("user files")) +
+                   QStringLiteral(" cut");
+    QStringList kept;
+    for (const KeptCopy& copy : keptCopies())
+        if (copy.cutBefore >= before)
+            kept << copy.name;
+    if (!kept.isEmpty())
+        text += QStringLiteral("; the answers replaced are kept as ") + kept.join(QStringLiteral(", "));
+    return text;
 }
 
 void RecordUserFileCreated(const QString& worksheetName, const QString& userFilename,

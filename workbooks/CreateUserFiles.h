@@ -138,7 +138,8 @@ qint32 CreateUserFiles(const QString& masterFile, bool overwriteAll, bool fromSe
 // before and after to say how many it made.
 qint64 UserFilesCutSoFar();
 // The status line of a command that cut: "4 user files cut" for the files cut since `before`
-// (a reading of UserFilesCutSoFar).
+// (a reading of UserFilesCutSoFar), naming the copies kept of answers those cuts replaced ("; the
+// answers replaced are kept as Salesold-20250301-101500.xlsx").
 QString UserFilesCutText(qint64 before);
 
 // The master workbook of a cut, as its MasterFiles row describes it.

@@ -193,10 +193,10 @@ private:
         for (; !files.eof(); files.moveNext()) {
             // The steps are short: the events pending now go through, without waiting.
             if (core::PollCancel(0) || core::gOptions->CancelOp)
-                return cancelled();
+                return cancelled(book);
             mergeUserFile(book, files);
             if (core::gOptions->CancelOp)
-                return cancelled();
+                return cancelled(book);
         }
         // The window shows a step of this turn at most 40 ms old while the save (which lets no
         // paint through) runs; the last step is painted when events next go through.
@@ -207,7 +207,10 @@ private:
     // A No to the corrupted-formula question, or Cancel (in the wait window or in the review),
     // ends the run before the next file: this master is neither saved nor booked as merged,
     // while what its files showed apart from it (a corrupt file, one unchanged) is booked.
-    Turn cancelled() {
+    Turn cancelled(const Workbook& book) {
+        ++tally().runsCancelled;
+        if (request_.openMaster && !book.saved())
+            ++tally().masterFilesLeftReviewed;
         bookApartFromMaster();
         return Turn::Cancelled;
     }
@@ -395,6 +398,7 @@ private:
             sum.userFilesMerged += merged_;
             ++sum.masterFilesMerged;
             sum.masterFilesSaved += saved ? 1 : 0;
+            sum.masterFilesUnsaved += written_ > 0 && !saved ? 1 : 0;
         }
         if (!savedDigest.isEmpty())
             RecordMasterSave(cnn, master_.fullPath, savedDigest);
@@ -569,11 +573,13 @@ QString UpdateSummaryText(const UpdateTally& before) {
     };
     const qint64 merged = now.userFilesMerged - before.userFilesMerged;
     const qint64 masters = now.masterFilesMerged - before.masterFilesMerged;
-    const qint64 unsaved = masters - (now.masterFilesSaved - before.masterFilesSaved);
+    const qint64 unsaved = now.masterFilesUnsaved - before.masterFilesUnsaved;
     const qint64 previewed = now.userFilesPreviewed - before.userFilesPreviewed;
+    const QString cancelled =
+        now.runsCancelled > before.runsCancelled ? QStringLiteral("Cancelled: ") : QString();
     if (previewed > 0 && merged == 0)
-        return files(previewed) + QStringLiteral(" compared; nothing written (Preview changes)");
-    QString text = files(merged) + QStringLiteral(" merged");
+        return cancelled + files(previewed) + QStringLiteral(" compared; nothing written (Preview changes)");
+    QString text = cancelled + files(merged) + QStringLiteral(" merged");
     if (masters > 0)
         text += QStringLiteral(" into ") + platform::ui::countOf(int(masters), QStringLiteral("master file"),
                                                                  QStringLiteral("master files"));

@@ -82,11 +82,15 @@ struct UpdateTally {
     qint64 masterFilesMerged = 0;  // master workbooks that received them
     qint64 masterFilesSaved = 0;   // of those, saved
     qint64 userFilesPreviewed = 0; // compared in preview mode
+    qint64 masterFilesUnsaved = 0; // written into, but left unsaved (an open master not to be saved)
+    qint64 runsCancelled = 0;      // runs the administrator cancelled
+    // open masters that a cancelled run left holding reviewed values, unsaved
+    qint64 masterFilesLeftReviewed = 0;
 };
 UpdateTally UpdateTallySoFar();
 // The status line of a run since `before`: "3 user files merged into 2 master files" (", not
-// saved" when a master was left unsaved), or "2 user files compared; nothing written (Preview
-// changes)".
+// saved" when a master was written into and left unsaved), or "2 user files compared; nothing
+// written (Preview changes)"; a cancelled run says so first ("Cancelled: ...").
 QString UpdateSummaryText(const UpdateTally& before);
 
 // The Update Workbooks command. Refused while another run is under way; asks for a budget

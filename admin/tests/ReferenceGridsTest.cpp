@@ -2,6 +2,7 @@
 // database: renames by the text before the edit, new rows, the 255-character limit, the two
 // message kinds, users found by their exact name, the folder completion, and the pick list.
 #include "ConfigureFixture.h"
+#include "admin/ConfigGridFamily.h"
 #include "admin/ConfigGrids.h"
 #include "support/ScriptedUi.h"
 #include "support/TestEnvironment.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -273,6 +275,54 @@ TEST_F(ReferenceGrids, DeleteRemovesTheRowOfTheTableAndKeepsTheLastPlaceholder) 
     EXPECT_EQ(rows(QStringLiteral("SELECT Subject FROM Subject")), QStringList{kPlaceholder});
     EXPECT_EQ(shown(window_->dtMsgs(), {0}), QStringList{kPlaceholder});
     EXPECT_TRUE(ui->asked().empty());
+}
+
+// A user to whom user files are assigned is deleted only at the administrator's word, the
+// question naming the files; Enter keeps her. A user without files goes without a question.
+TEST_F(ReferenceGrids, DeletingAUserWithAssignedFilesAsksFirstNamingThem) {
+    using platform::ui::Answer;
+    const struct {
+        const char* name;
+        std::optional<Answer> answer; // none: Enter
+        QStringList usersAfter;
+    } cases[] = {
+        {"Enter", std::nullopt, {"Ann|ann@example.org|Sales", "Bob|bob@example.org|Sales"}},
+        {"No", Answer::No, {"Ann|ann@example.org|Sales", "Bob|bob@example.org|Sales"}},
+        {"Yes", Answer::Yes, {"Bob|bob@example.org|Sales"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute(QStringLiteral("DELETE FROM UsersData"));
+        execute(QStringLiteral("DELETE FROM UserFileTablesData"));
+        addUser(QStringLiteral("Ann"), QStringLiteral("Sales"));
+        addUser(QStringLiteral("Bob"), QStringLiteral("Sales"));
+        execute(QStringLiteral("INSERT INTO UserFileTablesData (User_Filename, Budget_Name, Users) VALUES "
+                               "('Sales.xlsx', 'Plan', 'Ann'), ('Costs.xlsx', 'Plan', 'Ann')"));
+        testsupport::ScopedScriptedUi ui;
+        if (c.answer)
+            ui->answerMessages({*c.answer});
+        else
+            ui->pressEnter();
+        open(frmConfigure::kUsersTab);
+        auto* grid = window_->dtUsersData();
+        const int ann = static_cast<int>(shown(grid, {0}).indexOf(QStringLiteral("Ann")));
+        ASSERT_GE(ann, 0);
+        grid->setCurrentCell(ann, 0);
+        click("cmdDelUsers");
+        ASSERT_EQ(ui->messageTexts(), QStringList{admin::kDeleteAssignedUserQuestion.arg(
+                                          "Ann", "Sales.xlsx (Plan), Costs.xlsx (Plan)")});
+        EXPECT_EQ(ui->asked().front().defaultAnswer, Answer::No);
+        EXPECT_EQ(rows(kUsers), c.usersAfter);
+        delete window_.data();
+    }
+
+    testsupport::ScopedScriptedUi ui;
+    open(frmConfigure::kUsersTab);
+    auto* grid = window_->dtUsersData();
+    grid->setCurrentCell(static_cast<int>(shown(grid, {0}).indexOf(QStringLiteral("Bob"))), 0);
+    click("cmdDelUsers");
+    EXPECT_TRUE(ui->asked().empty()) << "Bob has no user files";
+    EXPECT_FALSE(rows(kUsers).join(u',').contains(QStringLiteral("Bob|")));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/db/Presence.h"
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/LoadedWindows.h"
+#include "platform/ui/StatusLine.h"
 #include "support/ScriptedUi.h"
 
 #include <QDir>
@@ -113,6 +114,7 @@ TEST_F(DatabaseUpkeepTest, FirstBackupOpensInTheDataFoldersBackupFolderAndRecord
         << ui->asked()[0].filter.toStdString();
     EXPECT_EQ(ui->messageTexts(), QStringList{kBackedUp});
     EXPECT_EQ(setting("General", "BackupPath"), target);
+    EXPECT_EQ(platform::ui::lastStatusLine(), "Database backed up to " + target);
     EXPECT_EQ(budgetsIn(target), masterBudgets());
     EXPECT_TRUE(budgetsIn(target).contains("Sales"));
 }
@@ -276,6 +278,37 @@ TEST_F(DatabaseUpkeepTest, RestoreBringsBackTheBackupAndAnOpenConnectionSeesIt) 
     EXPECT_EQ(budgets(other), budgetsIn(backup)) << "an open connection reads the restored rows";
     addBudget(other, QStringLiteral("Written after the restore"));
     EXPECT_TRUE(masterBudgets().contains("Written after the restore"));
+}
+
+// A wrong choice can be undone: the database a restore replaces is kept first, in the backup
+// folder under a name of its own (a second restore within the second never writes over the
+// first's copy), and the status line names the file restored and the copy kept.
+TEST_F(DatabaseUpkeepTest, RestoreKeepsTheReplacedDatabaseAndNamesBothFiles) {
+    const QString backup = backupNow();
+    recordBackup(backup);
+    {
+        Connection db = openMaster();
+        addBudget(db, QStringLiteral("Only in the replaced database"));
+    }
+    const QStringList replaced = masterBudgets();
+    QStringList kept;
+    for (int restore = 0; restore < 2; ++restore) {
+        testsupport::ScopedScriptedUi ui;
+        ui->answerTexts({backup});
+        core::RestoreDatabase();
+        EXPECT_EQ(ui->messageTexts(), QStringList{kRestored});
+        const QString line = platform::ui::lastStatusLine();
+        const QString prefix = "Database restored from " + backup + "; the database it replaced is kept as ";
+        ASSERT_TRUE(line.startsWith(prefix)) << line.toStdString();
+        kept << line.mid(prefix.size());
+    }
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_NE(kept[0], kept[1]);
+    EXPECT_EQ(QFileInfo(kept[0]).absolutePath(), core::DefaultBackupFolder());
+    EXPECT_TRUE(kept[0].endsWith(".mdb")) << kept[0].toStdString();
+    EXPECT_EQ(budgetsIn(kept[0]), replaced);
+    EXPECT_TRUE(core::IsMasterDatabase(kept[0], QString())) << "the copy can be restored in its turn";
+    EXPECT_EQ(masterBudgets(), budgetsIn(backup));
 }
 
 // A backup made before the program kept indexes is restored with the indexes added.

@@ -3,6 +3,7 @@
 #include "core/RunGuard.h"
 
 #include "MasterDbFixture.h"
+#include "core/RunNote.h"
 #include "core/cConnection.h"
 #include "platform/db/Presence.h"
 #include "support/ScriptedUi.h"
@@ -74,21 +75,50 @@ TEST_F(RunGuardAcrossPrograms, TheRefusalNamesTheProgramAndItsRun) {
         RunGuard::Token window;
         EXPECT_EQ(RunGuard::refusedText(),
                   RunGuard::refusalOf("Lumidesk", QStringLiteral("the update run of the budget 'Plan'")));
-        QFile written(note);
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(written.readAll()), "Lumidesk\tthe update run of the budget 'Plan'");
+        const std::optional<core::RunNote::Run> written =
+            core::RunNote(core::gCnn->LumiCnnPath()).otherThan("elsewhere:1");
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->program, "Lumidesk");
+        EXPECT_EQ(written->run, "the update run of the budget 'Plan'");
     }
     EXPECT_FALSE(QFile::exists(note)) << "the note goes with the run";
 
     auto other = platform::db::PresenceHold::take(core::gCnn->LumiCnnPath());
     other->markRun(true);
-    QFile written(note);
-    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
-    written.write("Lumisheet\tSend Mail");
-    written.close();
+    core::RunNote(core::gCnn->LumiCnnPath()).write("elsewhere:1", {"Lumisheet", "Send Mail"});
     EXPECT_TRUE(RunGuard::refuseDuringRun());
     EXPECT_EQ(ui->messageTexts(), QStringList{RunGuard::refusalOf("Lumisheet", QStringLiteral("Send Mail"))});
     other->markRun(false);
     EXPECT_EQ(RunGuard::refusedText(), RunGuard::kRefusedText) << "an old note says nothing without a run";
     QFile::remove(note);
+}
+
+// A run of this program that starts and ends while the other program's run goes on (a wait window
+// shown and let go, a refused command's own run) leaves the other's note as it was: every refusal
+// meanwhile names the other program and its run, and the other program's refusals name this one
+// while it runs.
+TEST_F(RunGuardAcrossPrograms, ARunOfThisProgramLeavesTheOthersNote) {
+    testsupport::ScopedScriptedUi ui;
+    const core::RunNote note(core::gCnn->LumiCnnPath());
+    auto other = platform::db::PresenceHold::take(core::gCnn->LumiCnnPath());
+    note.write("elsewhere:1", {"Lumidesk", "Get Mail"});
+    other->markRun(true);
+    const QString refusal = RunGuard::refusalOf("Another Lumidesk on this database", "Get Mail");
+    EXPECT_EQ(RunGuard::refusedText(), refusal);
+    {
+        RunGuard::Token run(QStringLiteral("Send Mail"));
+        const std::optional<core::RunNote::Run> seen = note.otherThan("elsewhere:1");
+        ASSERT_TRUE(seen) << "the other program finds this one's run";
+        EXPECT_EQ(seen->run, "Send Mail");
+    }
+    EXPECT_EQ(RunGuard::refusedText(), refusal) << "the other program's line outlives this program's run";
+    other->markRun(false);
+    note.remove("elsewhere:1");
+    EXPECT_FALSE(QFile::exists(note.path())) << "the note goes with its last line";
+
+    // A line left by a program that ended without taking it out goes with the next run marked
+    // while no other program marks one.
+    note.write("gone:2", {"Lumisheet", "Make"});
+    { RunGuard::Token run(QStringLiteral("Get Mail")); }
+    EXPECT_FALSE(QFile::exists(note.path()));
 }

@@ -17,12 +17,14 @@
 #include "platform/sheet/Application.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/LoadedWindows.h"
+#include "platform/ui/StatusLine.h"
 #include "support/ScriptedUi.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -373,6 +375,27 @@ TEST_F(AddInTest, AppShutdownClosesTheOpenDialogsAndReleasesTheGlobals) {
     EXPECT_EQ(core::gCnn, nullptr);
     EXPECT_EQ(setting(kAddInApplication, "Errors", "CorruptedFilename"), u"");
     EXPECT_THROW(lumicell::RunBudget(), lumicell::NotStartedError) << "a new OnOpenWorkBook is needed";
+}
+
+// The add-in's configuration window installs the sample budget from the add-in's own samples
+// folder, then shows the Run Budget dialog on it.
+TEST_F(AddInTest, InstallSampleBudgetInstallsAndShowsRunBudget) {
+    startAddIn();
+    lumicell::Configure();
+    QWidget* configure = platform::ui::LoadedWindows::find(lumicell::kConfigureForm);
+    ASSERT_NE(configure, nullptr);
+    auto* install = configure->findChild<QPushButton*>(QStringLiteral("cmdInstall"));
+    ASSERT_NE(install, nullptr);
+    ui_->acceptUnscriptedMessages();
+    install->click();
+    for (const QString& text : ui_->messageTexts())
+        EXPECT_FALSE(text.startsWith("Error ")) << text.toStdString();
+    EXPECT_TRUE(budgetsIn(folders_.masterPath()).contains("SampleBudget"));
+    EXPECT_EQ(lumicell::gOptions()->BudgetNameContext, "SampleBudget");
+    ASSERT_TRUE(loaded(lumicell::kRunBudgetForm));
+    EXPECT_TRUE(platform::ui::LoadedWindows::find(lumicell::kRunBudgetForm)->isVisible());
+    EXPECT_TRUE(platform::ui::lastStatusLine().startsWith("SampleBudget installed: "))
+        << platform::ui::lastStatusLine().toStdString();
 }
 
 } // namespace

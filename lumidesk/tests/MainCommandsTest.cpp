@@ -11,6 +11,7 @@
 #include "platform/ui/ComboList.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/LoadedWindows.h"
+#include "platform/ui/StatusLine.h"
 #include "platform/ui/WizardControl.h"
 #include "support/ScriptedUi.h"
 #include "support/TestEnvironment.h"
@@ -230,7 +231,7 @@ TEST_F(MainCommands, TheSampleBudgetCommandsInstallTheSample) {
     EXPECT_EQ(rows("Budgets").count(QStringLiteral("SampleBudget")), 1);
     EXPECT_TRUE(platform::ui::LoadedWindows::isLoaded(QStringLiteral("frmDataTable")));
     EXPECT_TRUE(QFile::exists(wizard::SamplesFolder() + QStringLiteral("/LumiSupport/Salaries.xlsx")));
-    EXPECT_EQ(main_->statusBar()->currentMessage(),
+    EXPECT_EQ(platform::ui::shownStatusLine(main_),
               QStringLiteral("SampleBudget installed: 4 user files cut"));
     // The import asks once about the fixture's author without a record type, and stores the answer.
     EXPECT_EQ(ui->messageTexts(), QStringList{QStringLiteral("Is the Ann record an Author?")});
@@ -300,7 +301,7 @@ TEST_F(MainCommands, UpdateWorkbooksTakesTheExplorersModeAndIsRefusedInsideARun)
     EXPECT_TRUE(core::gOptions->FrmWaitBig) << "set by the run for preview; the toolbar leaves it";
     main_->mnuUpdateSystem_Click();
     EXPECT_FALSE(core::gOptions->FrmWaitBig);
-    EXPECT_EQ(main_->statusBar()->currentMessage(), QStringLiteral("no user files merged"))
+    EXPECT_EQ(platform::ui::shownStatusLine(main_), QStringLiteral("no user files merged"))
         << "the run ends with a word in the status bar";
 }
 

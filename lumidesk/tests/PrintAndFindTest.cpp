@@ -10,6 +10,7 @@
 #include "platform/ui/ComboList.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/LoadedWindows.h"
+#include "platform/ui/StatusLine.h"
 #include "support/ScriptedUi.h"
 #include "support/TestEnvironment.h"
 
@@ -180,6 +181,8 @@ TEST_F(PrintWindow, TheErrorsBrowserIsLoadedForThePrintAndUnloadedAfter) {
     window->cmdPrintCont()->click();
 
     const QString text = pdfText(path + QStringLiteral(".pdf"));
+    EXPECT_EQ(platform::ui::lastStatusLine(), lumidesk::PrintedText(path + QStringLiteral(".pdf")))
+        << "the status line says where the table went";
     EXPECT_TRUE(text.contains(QStringLiteral("Lumivane - Processing Errors"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Missing North.xlsx")));
     EXPECT_FALSE(platform::ui::LoadedWindows::isLoaded(QStringLiteral("frmErrorsTable")));
@@ -252,6 +255,7 @@ TEST_F(PrintWindow, AFileThatCannotBeWrittenIsReported) {
     EXPECT_EQ(messages.first(),
               QStringLiteral("The table could not be printed to ") + path + QStringLiteral("."));
     EXPECT_FALSE(QFile::exists(path));
+    EXPECT_NE(platform::ui::lastStatusLine(), lumidesk::PrintedText(path));
     EXPECT_TRUE(wizard->window.isNull()) << "the wizard is unloaded all the same";
 }
 

@@ -12,6 +12,8 @@
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/EditGrid.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/StatusLine.h"
+#include "platform/ui/WindowOpeners.h"
 #include "platform/ui/WizardControl.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptedUi.h"
@@ -143,7 +145,15 @@ TEST_F(QuickStart, TwoWorkbooksBecomeOneBudgetAndAreNotTakenTwice) {
     frmQSWizard& form = open({QStringLiteral("a.xlsx"), QStringLiteral("b.xlsx")});
     ScopedScriptedUi ui;
     ui->answerMessages({Answer::No});
+    int explorerShown = 0;
+    platform::ui::setWindowOpener(QStringLiteral("frmDataTable"), [&explorerShown](QWidget*) {
+        ++explorerShown;
+        return true;
+    });
     form.cmdStart()->click();
+    platform::ui::setWindowOpener(QStringLiteral("frmDataTable"), {});
+    EXPECT_EQ(explorerShown, 1) << "the Budgets Explorer shows the budget made";
+    EXPECT_EQ(platform::ui::lastStatusLine(), "Budget Plan 2026: 4 user files cut");
 
     EXPECT_EQ(ui->messageTexts(), QStringList{wizard::kAddressImportQuestion});
     EXPECT_EQ(admins(), QStringList{"Nora|nora@example.org|1|Author"}) << "the first author is the default";

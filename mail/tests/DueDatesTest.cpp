@@ -11,12 +11,14 @@
 #include "mail/frmCalendar.h"
 #include "mail/frmMail.h"
 #include "platform/ui/EditGrid.h"
+#include "platform/ui/StatusLine.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace mailtest {
 namespace {
@@ -107,7 +109,7 @@ TEST_F(DueDates, ResetClearsTheContextBudgetsMailStatusOnly) {
     ASSERT_EQ(ui().asked().size(), 1u);
     EXPECT_TRUE(ui().asked().front().text.contains(u"These user files are locked out of updates: "))
         << ui().asked().front().text.toStdString();
-    EXPECT_EQ(ui().asked().front().defaultAnswer, platform::ui::Answer::No);
+    EXPECT_EQ(ui().asked().front().defaultAnswer, platform::ui::Answer::Cancel);
     for (qint64 id : {a_, b_}) {
         for (const char* column : {"Due_Date", "Email_Sent"})
             EXPECT_TRUE(userFileValue(id, QString::fromLatin1(column)).isNull()) << column;
@@ -116,6 +118,60 @@ TEST_F(DueDates, ResetClearsTheContextBudgetsMailStatusOnly) {
     EXPECT_FALSE(userFileValue(other_, QStringLiteral("Due_Date")).isNull());
     EXPECT_EQ(1, userFileValue(other_, QStringLiteral("Lockout_User_Updates")).toInt());
     EXPECT_TRUE(window_->panel()->tbxDueDate()->text().isEmpty());
+}
+
+// Each answer of the question with a file locked out, Enter among them: the buttons say what each
+// does, Enter keeps every date and the lockout, and the status line says what was cleared.
+TEST_F(DueDates, ResetAnswersWithALockedOutFile) {
+    using platform::ui::Answer;
+    const struct {
+        const char* name;
+        std::optional<Answer> answer; // none: Enter
+        bool cleared;
+        int lockedOut;
+        QString status;
+    } cases[] = {
+        {"Enter", std::nullopt, false, 1, QString()},
+        {"Keep everything", Answer::Cancel, false, 1, QString()},
+        {"Clear, keep lockouts", Answer::No, true, 1,
+         QStringLiteral("Mail status cleared: 2 user files of the budget 'Sales'; still locked out: B.xlsx")},
+        {"Clear all, lift lockouts", Answer::Yes, true, 0,
+         QStringLiteral("Mail status cleared: 2 user files of the budget 'Sales'; lockout lifted: B.xlsx")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute(QStringLiteral(
+                    "UPDATE UserFileTablesData SET Due_Date = ?, Email_Sent = ?, Lockout_User_Updates = 0"),
+                {QDate(2030, 1, 1), QDateTime::currentDateTime()});
+        execute(QStringLiteral("UPDATE UserFileTablesData SET Lockout_User_Updates = 1 WHERE ID_UFTD = ?"),
+                {b_});
+        platform::ui::showStatusLine(nullptr, QString());
+        ui().clear();
+        if (c.answer)
+            ui().answerMessages({*c.answer});
+        else
+            ui().pressEnter();
+        mail::ResetMailStatus();
+        ASSERT_EQ(ui().asked().size(), 1u);
+        EXPECT_EQ(ui().asked().front().buttonTexts, mail::kClearLockedOutButtons);
+        EXPECT_EQ(ui().asked().front().defaultAnswer, Answer::Cancel);
+        for (qint64 id : {a_, b_})
+            for (const char* column : {"Due_Date", "Email_Sent"})
+                EXPECT_EQ(userFileValue(id, QString::fromLatin1(column)).isNull(), c.cleared) << column;
+        EXPECT_EQ(c.lockedOut, userFileValue(b_, QStringLiteral("Lockout_User_Updates")).toInt());
+        EXPECT_EQ(platform::ui::lastStatusLine(), c.status);
+    }
+}
+
+// Without a file locked out Enter keeps too, and the buttons say what they do.
+TEST_F(DueDates, ResetWithoutALockOutKeepsOnEnter) {
+    execute(QStringLiteral("UPDATE UserFileTablesData SET Due_Date = ?"), {QDate(2030, 1, 1)});
+    ui().clear();
+    ui().pressEnter();
+    mail::ResetMailStatus();
+    ASSERT_EQ(ui().asked().size(), 1u);
+    EXPECT_EQ(ui().asked().front().buttonTexts, mail::kClearStatusButtons);
+    EXPECT_FALSE(userFileValue(a_, QStringLiteral("Due_Date")).isNull());
 }
 
 TEST_F(DueDates, ResetRefusesWithoutContextAndDuringARun) {

@@ -1,6 +1,9 @@
 // The Ui service over Qt's standard dialogs; see QtUi.h.
 #include "platform/ui/QtUi.h"
 
+#include "platform/ui/MenuHost.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -83,6 +86,14 @@ void showScrolling(QMessageBox& box, const QString& text) {
         grid->addWidget(view, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// The window a dialog opens over, centred: the active one, else the program's main window (a
+// question asked while no window of the program is active, between two steps of a run).
+QWidget* dialogOwner() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return menuHost();
+}
+
 QString titleOr(const QString& title) {
     return title.isEmpty() ? QApplication::applicationName() : title;
 }
@@ -113,7 +124,7 @@ void warnInsideWriteTransaction(const QString& text) {
 Answer QtUi::message(const Message& message) {
     warnInsideWriteTransaction(message.text);
     QMessageBox box(iconOf(message.icon), titleOr(message.title), message.text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    dialogOwner());
     if (message.plainText) {
         box.setTextFormat(Qt::PlainText);
         if (message.text.count(QLatin1Char('\n')) > kShortLines || message.text.size() > kShortLength)
@@ -124,6 +135,9 @@ Answer QtUi::message(const Message& message) {
     for (const auto& [button, answer] : pairs)
         all |= button;
     box.setStandardButtons(all);
+    for (std::size_t i = 0; i < pairs.size() && i < std::size_t(message.buttonTexts.size()); ++i)
+        if (QAbstractButton* shown = box.button(pairs[i].first))
+            shown->setText(message.buttonTexts[qsizetype(i)]);
     box.setDefaultButton(standardButtonOf(defaultAnswer(message)));
     // The close box answers Cancel where Cancel is offered, else the only button there is.
     const auto escape =
@@ -139,22 +153,22 @@ Answer QtUi::message(const Message& message) {
 std::optional<QString> QtUi::input(const QString& prompt, const QString& title, const QString& defaultText) {
     warnInsideWriteTransaction(prompt);
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
+    const QString text =
+        QInputDialog::getText(dialogOwner(), titleOr(title), prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? std::optional<QString>(text) : std::nullopt;
 }
 
 std::optional<QString> QtUi::password(const QString& prompt, const QString& title) {
     warnInsideWriteTransaction(prompt);
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
-                                               QLineEdit::Password, {}, &ok);
+    const QString text =
+        QInputDialog::getText(dialogOwner(), titleOr(title), prompt, QLineEdit::Password, {}, &ok);
     return ok ? std::optional<QString>(text) : std::nullopt;
 }
 
 std::optional<QString> QtUi::openFile(const FileRequest& request) {
     warnInsideWriteTransaction(request.title);
-    OneFileDialog dialog(QApplication::activeWindow(), request.title, request.initialPath, request.filter);
+    OneFileDialog dialog(dialogOwner(), request.title, request.initialPath, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -164,7 +178,7 @@ std::optional<QString> QtUi::openFile(const FileRequest& request) {
 
 std::optional<QString> QtUi::saveFile(const FileRequest& request) {
     warnInsideWriteTransaction(request.title);
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialPath, request.filter);
+    QFileDialog dialog(dialogOwner(), request.title, request.initialPath, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     dialog.setDefaultSuffix(request.defaultSuffix);
@@ -176,8 +190,7 @@ std::optional<QString> QtUi::saveFile(const FileRequest& request) {
 
 std::optional<QString> QtUi::chooseFolder(const FileRequest& request) {
     warnInsideWriteTransaction(request.title);
-    const QString path =
-        QFileDialog::getExistingDirectory(QApplication::activeWindow(), request.title, request.initialPath);
+    const QString path = QFileDialog::getExistingDirectory(dialogOwner(), request.title, request.initialPath);
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }
 

@@ -81,6 +81,13 @@ Answer askKeeping(const QString& text, Buttons buttons, Answer keeping, const QS
     return ui().message(keepingQuestion(text, buttons, keeping, title, icon));
 }
 
+Answer askKeeping(const QString& text, Buttons buttons, Answer keeping, const QStringList& buttonTexts,
+                  const QString& title, Icon icon) {
+    Message message = keepingQuestion(text, buttons, keeping, title, icon);
+    message.buttonTexts = buttonTexts;
+    return ui().message(message);
+}
+
 Answer askKeepingPlain(const QString& text, Buttons buttons, Answer keeping, const QString& title,
                        Icon icon) {
     Message message = keepingQuestion(text, buttons, keeping, title, icon);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,9 @@ struct Message {
     // The text is shown as it stands, never read as rich text (texts that come from outside:
     // mail fields, file names); a long one scrolls in a box of bounded size.
     bool plainText = false;
+    // The buttons' own captions, in the order the box shows them, where the standard ones (Yes,
+    // No, Cancel) would not say what each does; empty for the standard captions.
+    QStringList buttonTexts = {};
 };
 
 struct FileRequest {
@@ -94,6 +98,9 @@ Answer askKeeping(const QString& text, Buttons buttons, Answer keeping, const QS
                   Icon icon = Icon::None);
 // The same, its text shown as it stands (it holds names and cell texts from the users' files, never
 // read as markup).
+// The same, with the buttons' own captions (see Message::buttonTexts).
+Answer askKeeping(const QString& text, Buttons buttons, Answer keeping, const QStringList& buttonTexts,
+                  const QString& title = {}, Icon icon = Icon::None);
 Answer askKeepingPlain(const QString& text, Buttons buttons, Answer keeping, const QString& title = {},
                        Icon icon = Icon::None);
 

@@ -14,7 +14,8 @@ using platform::ui::Answer;
 
 struct AddInKeepingCase {
     const char* name;
-    QString question; // the start of the question
+    QString question;            // the start of the question
+    Answer keeping = Answer::No; // the answer of the button that keeps everything
 };
 
 class AddInKeeping : public AddInCycleFixture {
@@ -100,6 +101,9 @@ protected:
             control<QPushButton>(run, "cmdClear").click();
             EXPECT_EQ(rows("SELECT User_Filename FROM UserFileTablesData WHERE Lockout_User_Updates = 1"),
                       QStringList{"Costs.xlsx"});
+            EXPECT_EQ(rows("SELECT count(*) FROM UserFileTablesData WHERE Email_Sent IS NOT NULL"),
+                      QStringList{"2"})
+                << "Enter clears no sent date either";
         } else if (name == QLatin1String("RunBudgetSendWithoutAFile")) {
             QWidget& run = runBudget();
             control<QTabWidget>(run, "SSTab1").setCurrentIndex(1);
@@ -131,7 +135,7 @@ TEST_P(AddInKeepingQuestions, EnterKeeps) {
         if (!box.text.startsWith(c.question))
             continue;
         asked = true;
-        EXPECT_EQ(box.defaultAnswer, Answer::No) << box.text.toStdString();
+        EXPECT_EQ(box.defaultAnswer, c.keeping) << box.text.toStdString();
     }
     EXPECT_TRUE(asked) << ui().messageTexts().join(u'|').toStdString();
 }
@@ -143,7 +147,8 @@ const AddInKeepingCase kCases[] = {
     {"TrackThisOneInstead", QStringLiteral("A file with this name already exists in this budget.")},
     {"RunBudgetClearWithALockOut",
      QStringLiteral("Clear the mail status of 2 user files of Plan.xlsx in the budget "
-                    "'Plan'?")},
+                    "'Plan'?"),
+     Answer::Cancel},
     {"RunBudgetSendWithoutAFile",
      QStringLiteral("Mail File is not ticked on 1 of the 2 rows ticked to send")},
 };

@@ -120,14 +120,12 @@ protected:
                 << "nothing was sent";
         } else if (name == QLatin1String("ClearStatusWithALockOut")) {
             markSentAndLockOutCosts(true);
+            const QStringList before = rows("SELECT * FROM UserFileTablesData ORDER BY ID_UFTD");
             auto explorer = std::make_unique<lumidesk::frmDataTable>();
             explorer->cmdClearDueDate()->click();
-            EXPECT_EQ(rows("SELECT User_Filename FROM UserFileTablesData WHERE Lockout_User_Updates = 1"),
-                      QStringList{"Costs.xlsx"})
-                << "the locked-out file stays locked out";
-            EXPECT_TRUE(
-                rows("SELECT Email_Sent FROM UserFileTablesData WHERE Email_Sent IS NOT NULL").isEmpty())
-                << "No clears the rest: " << ui().messageTexts().join(u'|').toStdString();
+            EXPECT_EQ(rows("SELECT * FROM UserFileTablesData ORDER BY ID_UFTD"), before)
+                << "Enter keeps every sent and due date and the lockout: "
+                << ui().messageTexts().join(u'|').toStdString();
         } else if (name == QLatin1String("ClearStatus")) {
             markSentAndLockOutCosts(false);
             const QStringList before = rows("SELECT * FROM UserFileTablesData ORDER BY ID_UFTD");
@@ -231,9 +229,11 @@ const KeepingCase kCases[] = {
      Answer::No},
     {"OverwriteAUserFile", {"The template (file) 'Sales.xlsx' already exists."}, Answer::No},
     {"SendWithoutAFile", {"Mail File is not ticked on 3 of the 4 rows ticked to send"}, Answer::No},
-    {"ClearStatusWithALockOut", {"Clear the mail status of 4 user files of the budget 'Plan'?"}, Answer::No},
+    {"ClearStatusWithALockOut",
+     {"Clear the mail status of 4 user files of the budget 'Plan'?"},
+     Answer::Cancel},
     {"ClearStatus", {"Clear the mail status of 4 user files of the budget 'Plan'?"}, Answer::No},
-    {"DueDateHeading", {"Clear the mail status of 4 user files of the budget 'Plan'?"}, Answer::No},
+    {"DueDateHeading", {"Clear the mail status of 4 user files of the budget 'Plan'?"}, Answer::Cancel},
     {"GetMailDownload", {"You have 1 messages in your Inbox.  Download now?"}, Answer::No},
 };
 

@@ -45,6 +45,7 @@ Answer ScriptedUi::message(const platform::ui::Message& message) {
     asked.buttons = message.buttons;
     asked.icon = message.icon;
     asked.plainText = message.plainText;
+    asked.buttonTexts = message.buttonTexts;
     asked.defaultAnswer = platform::ui::defaultAnswer(message);
     asked_.push_back(asked);
     if (whileAsking_)

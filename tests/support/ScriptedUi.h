@@ -28,6 +28,7 @@ public:
         bool confirmOverwrite = true; // save requests: the dialog asks before overwriting
         QString defaultSuffix;        // save requests: the extension a bare name gets
         bool plainText = false;       // messages: shown as plain text
+        QStringList buttonTexts;      // messages: the buttons' own captions, if any
         // messages: the answer of the button Enter presses (the box's default button)
         platform::ui::Answer defaultAnswer = platform::ui::Answer::Ok;
     };

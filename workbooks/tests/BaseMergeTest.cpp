@@ -10,6 +10,7 @@
 #include "workbooks/BaseKeys.h"
 #include "workbooks/MasterSaves.h"
 #include "workbooks/RestoredMaster.h"
+#include "workbooks/UpdateRunReport.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/cUpdate.h"
 #include "workbooks/tests/PlanBudgetFixture.h"
@@ -204,6 +205,76 @@ TEST_F(BaseMergeTest, ACellBothChangedIsAskedAboutAndTheMastersValueKeptByDefaul
         EXPECT_EQ(rows("SELECT A1Style, MF_Value, Change_Value, Sync_Error FROM Errors"),
                   c.answer == Answer::No ? QStringList{"B2|140|160|1"} : QStringList{});
         EXPECT_EQ(state("Sales"), "0|0|0|merged");
+    }
+}
+
+// The status line after a run says what the run did to each file, never what did not happen: a
+// cell both changed and kept names both values and leaves the file merged; a run that wrote
+// nothing says nothing of an unsaved master; a file refused at a preview is named again at the
+// accepting run, which leaves it waiting; a cancelled review names the files it left waiting.
+TEST_F(BaseMergeTest, TheStatusLineSaysWhatTheRunLeft) {
+    const struct {
+        const char* name;
+        QStringList words;  // the line holds each
+        QStringList absent; // and none of these
+    } cases[] = {
+        {"both changed, No",
+         {"1 user file merged into 1 master file",
+          "Sales.xlsx: B2 kept the master's 140; the user's 160 is in the errors table"},
+         {"waits", "during the review", "not saved"}},
+        {"both changed, nothing else",
+         {"1 user file merged into 1 master file", "B2 kept the master's 140"},
+         {"not saved", "waits"}},
+        {"refused at the preview, then accepted",
+         {"no user files merged", "Sales.xlsx not merged: ", "a row was inserted at row 3"},
+         {"1 user file merged"}},
+        {"review cancelled",
+         {"Cancelled: no user files merged", "Sales.xlsx waits: the run was cancelled before it was merged"},
+         {"Sales.xlsx merged"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        execute("DELETE FROM Errors");
+        freshMaster();
+        cut();
+        const QString sales = userFile("North", "Sales");
+        QString line;
+        if (name.startsWith(QLatin1String("both changed"))) {
+            const QString own = ownCopy(sales);
+            reply(own, sales, {{"B2", "150"}}, false);
+            editRun({{QStringLiteral("B2"), QStringLiteral("140")}});
+            const bool alone = name.endsWith(QLatin1String("nothing else"));
+            reply(own, sales, alone ? Typed{{"B2", "160"}} : Typed{{"B2", "160"}, {"C2", "115"}}, false);
+            testsupport::ScopedScriptedUi ui;
+            ui->answerMessages({Answer::No});
+            const workbooks::UpdateRunReport report;
+            run(workbooks::kAcceptChanges);
+            line = report.text();
+        } else if (name.startsWith(QLatin1String("refused"))) {
+            editWithLibreOffice(sales, R"([["insert-rows", 1, 3, 1], [1, "A3", "West"], [1, "B3", "50"]])");
+            testsupport::ScopedScriptedUi ui;
+            ui->acceptUnscriptedMessages();
+            run(workbooks::kPreviewChanges);
+            const workbooks::UpdateRunReport report;
+            run(workbooks::kAcceptChanges);
+            line = report.text();
+            EXPECT_EQ(state("Sales"), "1|1|0|as cut") << "left waiting";
+        } else {
+            returnFile(sales, {{"B2", "150"}});
+            whenReviewing([](core::frmWait& wait) { wait.cmdCancelOps()->click(); });
+            testsupport::ScopedScriptedUi ui;
+            ui->acceptUnscriptedMessages();
+            const workbooks::UpdateRunReport report;
+            run(workbooks::kEditChanges);
+            line = report.text();
+        }
+        for (const QString& word : c.words)
+            EXPECT_TRUE(line.contains(word))
+                << "no \"" << word.toStdString() << "\" in: " << line.toStdString();
+        for (const QString& word : c.absent)
+            EXPECT_FALSE(line.contains(word))
+                << "\"" << word.toStdString() << "\" in: " << line.toStdString();
     }
 }
 

@@ -286,6 +286,7 @@ TEST_F(CreateUserFilesTest, ASecondCutAsksBeforeReplacingAnswersNotMerged) {
 
         testsupport::ScopedScriptedUi ui;
         ui->answerMessages({c.answer});
+        const qint64 cutBefore = workbooks::UserFilesCutSoFar();
         EXPECT_EQ(workbooks::CreateUserFiles("Budget.xlsx", true, false, false), c.result);
         EXPECT_EQ(
             ui->messageTexts(),
@@ -302,6 +303,11 @@ TEST_F(CreateUserFilesTest, ASecondCutAsksBeforeReplacingAnswersNotMerged) {
         ASSERT_EQ(kept.size(), c.salesKept ? 0 : 1);
         if (!c.salesKept) {
             EXPECT_EQ(digest(masters_ + "/North/" + kept.front()), sales) << "the answers are kept beside it";
+            EXPECT_EQ(workbooks::UserFilesCutText(cutBefore),
+                      "2 user files cut; the answers replaced are kept as " + kept.front())
+                << "the status line names the copy";
+        } else {
+            EXPECT_FALSE(workbooks::UserFilesCutText(cutBefore).contains("kept"));
         }
     }
     EXPECT_EQ(digest(master_), masterDigest_);

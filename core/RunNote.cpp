@@ -1,0 +1,90 @@
+// See RunNote.h.
+#include "core/RunNote.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <QSysInfo>
+#include <vector>
+
+namespace core {
+
+namespace {
+
+struct Line {
+    QString owner;
+    RunNote::Run run;
+};
+
+// A note read whole; lines that are not three fields are skipped.
+std::vector<Line> readLines(const QString& path) {
+    QFile note(path);
+    std::vector<Line> lines;
+    if (!note.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QString& text : QString::fromUtf8(note.read(64 * 1024)).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = text.split(u'\t');
+        if (fields.size() == 3)
+            lines.push_back({fields[0], {fields[1], fields[2]}});
+    }
+    return lines;
+}
+
+QString oneField(QString text) {
+    return text.replace(u'\t', u' ').replace(u'\n', u' ');
+}
+
+// Writes the lines whole beside the note and renames them over it, so that a reader never sees
+// half a note, with the database's permissions; without lines the note goes. A note that cannot
+// be written only leaves the other programs' refusals without names.
+void store(const QString& path, const QString& databasePath, const std::vector<Line>& lines) {
+    if (lines.empty()) {
+        QFile::remove(path);
+        return;
+    }
+    QSaveFile note(path);
+    if (!note.open(QIODevice::WriteOnly))
+        return;
+    for (const Line& line : lines)
+        note.write((oneField(line.owner) + u'\t' + oneField(line.run.program) + u'\t' +
+                    oneField(line.run.run) + u'\n')
+                       .toUtf8());
+    if (!note.commit())
+        return;
+    const QFile::Permissions mode = QFile::permissions(databasePath);
+    if (mode != QFile::Permissions())
+        QFile::setPermissions(path, mode);
+}
+
+} // namespace
+
+RunNote::RunNote(QString databasePath)
+    : databasePath_(std::move(databasePath))
+    , path_(databasePath_ + QStringLiteral(".run")) {}
+
+QString RunNote::ownOwner() {
+    return QSysInfo::machineHostName() + u':' + QString::number(QCoreApplication::applicationPid());
+}
+
+void RunNote::write(const QString& owner, const Run& run, bool dropOthers) const {
+    std::vector<Line> lines = readLines(path_);
+    std::erase_if(lines, [&](const Line& line) { return dropOthers || line.owner == owner; });
+    lines.push_back({owner, run});
+    store(path_, databasePath_, lines);
+}
+
+void RunNote::remove(const QString& owner) const {
+    std::vector<Line> lines = readLines(path_);
+    if (std::erase_if(lines, [&](const Line& line) { return line.owner == owner; }) > 0)
+        store(path_, databasePath_, lines);
+}
+
+std::optional<RunNote::Run> RunNote::otherThan(const QString& owner) const {
+    for (const Line& line : readLines(path_))
+        if (line.owner != owner)
+            return line.run;
+    return std::nullopt;
+}
+
+} // namespace core
