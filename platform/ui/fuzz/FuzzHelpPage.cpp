@@ -1,6 +1,6 @@
 // See FuzzHelpPage.h. Built into the fuzz target fuzz_help_page (with LUMIVANE_FUZZ_ENTRY, which
-// adds libFuzzer's entry point and a window system of its own) and into the layer's tests, which
-// replay every reproducer and seed through it.
+// adds libFuzzer's entry point and an application without a screen) and into the layer's tests,
+// which replay every reproducer and seed through it.
 #include "platform/ui/fuzz/FuzzHelpPage.h"
 
 #include "platform/ui/HelpWindow.h"
@@ -54,13 +54,19 @@ bool helpPageHolds(const std::uint8_t* data, std::size_t size) {
 } // namespace platform::ui::fuzz
 
 #ifdef LUMIVANE_FUZZ_ENTRY
+// The window system keeps font caches that it frees only in part when the program ends: the leak
+// check at the end would take them for a finding. What one input costs is not at stake here.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_help_page";
-    static char* argv[] = {name, nullptr};
-    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    (void)offscreen;
     if (!platform::ui::fuzz::helpPageHolds(data, size))
         __builtin_trap();
     return 0;
