@@ -56,7 +56,11 @@ bool readableAsSettings(const QString& path) {
     if (!original.open(QIODevice::ReadOnly) || !copy.open() || copy.write(original.readAll()) < 0)
         return true; // nothing to judge by: leave the file where it is
     copy.close();
-    return QSettings(copy.fileName(), QSettings::IniFormat).status() != QSettings::FormatError;
+    // The reader reads a section's lines only when they are asked for: a line it cannot read
+    // ("Options" without "=") would otherwise pass here and be dropped at the next write.
+    QSettings settings(copy.fileName(), QSettings::IniFormat);
+    (void)settings.allKeys();
+    return settings.status() != QSettings::FormatError;
 }
 
 // A file the settings reader refuses would make every later write report a failure, and the

@@ -1,9 +1,13 @@
 // What fuzzing found stays fixed: every reproducer saved from a finding of the mail targets, and
 // every seed of their corpora, runs through the targets' own code in this plain build. Among the
 // reproducers are a recipient, a sender and an attachment name with a line break in them, and
-// headers whose From field the collection once read where the parser reads none.
+// headers whose From field the collection once read where the parser reads none; an address
+// book whose address holds an angle bracket; a POP3 server that counts -5 messages or never ends
+// one, and an SMTP server that drops the connection in the middle of the message.
+#include "platform/mail/fuzz/FuzzAddressBook.h"
 #include "platform/mail/fuzz/FuzzMailInput.h"
 #include "platform/mail/fuzz/FuzzMailSender.h"
+#include "platform/mail/fuzz/FuzzServerReplies.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -52,6 +56,23 @@ TEST(FuzzReplay, EveryReproducerAndSeedOfTheSenderTargetHolds) {
                                           static_cast<std::size_t>(input.size())))
             << path.toStdString();
     }
+}
+
+TEST(FuzzReplay, EveryReproducerAndSeedOfTheAddressBookAndServerReplyTargetsHolds) {
+    const struct {
+        const char* target;
+        bool (*holds)(const std::uint8_t*, std::size_t);
+    } targets[] = {
+        {"address_book", &fuzz::addressBookHolds},
+        {"server_replies", &fuzz::serverRepliesHold},
+    };
+    for (const auto& t : targets)
+        for (const QString& path : inputsOf(QString::fromLatin1(t.target), 2)) {
+            const QByteArray input = contentOf(path);
+            EXPECT_TRUE(t.holds(reinterpret_cast<const std::uint8_t*>(input.constData()),
+                                static_cast<std::size_t>(input.size())))
+                << path.toStdString();
+        }
 }
 
 } // namespace

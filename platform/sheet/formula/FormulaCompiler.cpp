@@ -1003,15 +1003,52 @@ public:
     const std::string* definedName(std::string_view, int) const override { return nullptr; }
 };
 
+// The names of a workbook as a formula in one of its cells sees them: a table reference without
+// the table's name ([Amount], [@Qty]) is one to the table the cell stands in.
+class CellScope : public Scope {
+public:
+    CellScope(const Scope& workbook, const Table* home)
+        : workbook_(workbook)
+        , home_(home) {}
+    int sheetIndex(std::string_view name) const override { return workbook_.sheetIndex(name); }
+    const std::string* definedName(std::string_view name, int sheet) const override {
+        return workbook_.definedName(name, sheet);
+    }
+    bool hasMacros() const override { return workbook_.hasMacros(); }
+    const Table* table(std::string_view name) const override {
+        return name.empty() ? home_ : workbook_.table(name);
+    }
+    const Table* tableAt(int sheet, CellRef at) const override { return workbook_.tableAt(sheet, at); }
+
+private:
+    const Scope& workbook_;
+    const Table* home_;
+};
+
+// The table the formula's cell stands in, looked for only when the formula needs it.
+const Scope::Table* homeTable(const std::vector<Token>& tokens, const Scope& scope, int sheet,
+                              std::optional<CellRef> at) {
+    return at && FormulaCompiler::hasUnnamedTableReference(tokens) ? scope.tableAt(sheet, *at) : nullptr;
+}
+
 } // namespace
 
+bool FormulaCompiler::hasUnnamedTableReference(const std::vector<FormulaText::Token>& tokens) {
+    for (const Token& t : tokens)
+        if (t.kind == Kind::Name && !t.text.empty() && t.text.front() == '[')
+            return true;
+    return false;
+}
+
 FormulaProgram FormulaCompiler::compile(std::string_view formula, int sheet, const Scope& scope,
-                                        bool arrayFormula) {
-    return compile(FormulaText::tokenize(formula), sheet, scope, arrayFormula);
+                                        bool arrayFormula, std::optional<CellRef> at) {
+    return compile(FormulaText::tokenize(formula), sheet, scope, arrayFormula, at);
 }
 
 FormulaProgram FormulaCompiler::compile(const std::vector<FormulaText::Token>& tokens, int sheet,
-                                        const Scope& scope, bool arrayFormula) {
+                                        const Scope& workbookScope, bool arrayFormula,
+                                        std::optional<CellRef> at) {
+    const CellScope scope(workbookScope, homeTable(tokens, workbookScope, sheet, at));
     FormulaProgram program;
     const TokenList list(tokens);
     Unnamed unnamed;
@@ -1042,9 +1079,11 @@ std::optional<QString> FormulaCompiler::syntaxProblem(std::string_view formula) 
     return std::nullopt;
 }
 
-void FormulaCompiler::findPrecedents(std::string_view formula, int sheet, const Scope& scope,
-                                     std::vector<FormulaRef>& precedents, bool& hidden) {
+void FormulaCompiler::findPrecedents(std::string_view formula, int sheet, const Scope& workbookScope,
+                                     std::vector<FormulaRef>& precedents, bool& hidden,
+                                     std::optional<CellRef> at) {
     const std::vector<Token> tokens = FormulaText::tokenize(formula);
+    const CellScope scope(workbookScope, homeTable(tokens, workbookScope, sheet, at));
     Unnamed unnamed;
     scanPrecedents(TokenList(tokens), sheet, scope, precedents, unnamed, 0);
     hidden = hidden || unnamed.hiddenCells || unnamed.everyTime;

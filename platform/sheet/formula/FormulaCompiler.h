@@ -46,20 +46,29 @@ public:
         };
         // The table of that name (compared without regard to case); null when there is none.
         virtual const Table* table(std::string_view name) const { return nullptr; }
+        // The table whose block holds the cell of the sheet at position `sheet`; null when none.
+        virtual const Table* tableAt(int sheet, CellRef at) const { return nullptr; }
     };
 
     // Compiles the formula of a cell of the sheet at position `sheet`; an array formula (one
-    // cell's or a block's) is evaluated as an array in every step.
+    // cell's or a block's) is evaluated as an array in every step. Given the cell `at`, a
+    // reference to a table without the table's name ([Amount], [@Qty]) means the table the cell
+    // stands in, as the spreadsheet program reads it; without, such a reference is not evaluated.
     static FormulaProgram compile(std::string_view formula, int sheet, const Scope& scope,
-                                  bool arrayFormula = false);
+                                  bool arrayFormula = false, std::optional<CellRef> at = std::nullopt);
     // The same from the formula's tokens.
     static FormulaProgram compile(const std::vector<FormulaText::Token>& tokens, int sheet,
-                                  const Scope& scope, bool arrayFormula = false);
+                                  const Scope& scope, bool arrayFormula = false,
+                                  std::optional<CellRef> at = std::nullopt);
 
     // Only the cell blocks the formula reads and whether it reads cells it does not name: what
     // the dependency index needs, found without compiling the whole formula.
     static void findPrecedents(std::string_view formula, int sheet, const Scope& scope,
-                               std::vector<FormulaRef>& precedents, bool& hidden);
+                               std::vector<FormulaRef>& precedents, bool& hidden,
+                               std::optional<CellRef> at = std::nullopt);
+
+    // Whether the formula refers to a table without the table's name ([Amount], [@Qty]).
+    static bool hasUnnamedTableReference(const std::vector<FormulaText::Token>& tokens);
 
     // Why the text (without its "=") is no formula the spreadsheet program would take: its
     // grammar, a function of the engine called with too few or too many arguments, its length;

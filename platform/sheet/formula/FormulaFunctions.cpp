@@ -155,6 +155,7 @@ constexpr std::pair<std::string_view, Info> kFunctions[] = {
     {"OCT2BIN", {Id::Oct2Bin, 1, 2, Family::NumberSystems}},
     {"DELTA", {Id::Delta, 1, 2, Family::NumberSystems}},
     {"GESTEP", {Id::GeStep, 1, 2, Family::NumberSystems}},
+    {"BASE", {Id::Base, 2, 3, Family::NumberSystems}},
     {"ISBLANK", {Id::IsBlank, 1, 1, Family::Information}},
     {"ISNUMBER", {Id::IsNumber, 1, 1, Family::Information}},
     {"ISTEXT", {Id::IsText, 1, 1, Family::Information}},

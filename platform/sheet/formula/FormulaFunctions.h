@@ -160,6 +160,7 @@ public:
         Oct2Bin,
         Delta,
         GeStep,
+        Base,
         // information and logic
         IsBlank,
         IsNumber,

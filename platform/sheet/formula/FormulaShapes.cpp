@@ -131,6 +131,10 @@ FormulaProgram FormulaShapes::compile(std::string_view formula, int sheet, CellR
             return std::move(*program);
     const std::vector<FormulaText::Token> tokens = FormulaText::tokenize(formula);
     std::string key = keyOf(tokens, at, arrayFormula);
+    // [Amount] means the table the cell stands in: one shape per table.
+    if (FormulaCompiler::hasUnnamedTableReference(tokens))
+        if (const FormulaCompiler::Scope::Table* home = scope.tableAt(sheet, at))
+            key += CellAddress::toA1(home->range.first).toStdString();
     auto found = shapes_.find(key);
     if (found != shapes_.end()) {
         if (std::optional<FormulaProgram> program = moved(found->second, at)) {
@@ -138,7 +142,7 @@ FormulaProgram FormulaShapes::compile(std::string_view formula, int sheet, CellR
             return std::move(*program);
         }
     }
-    FormulaProgram program = FormulaCompiler::compile(tokens, sheet, scope, arrayFormula);
+    FormulaProgram program = FormulaCompiler::compile(tokens, sheet, scope, arrayFormula, at);
     if (found == shapes_.end() && shapes_.size() < kMaxShapes) {
         found = shapes_.emplace(std::move(key), Shape{program, at}).first;
         cells_[cellKey(at)] = &found->second;

@@ -494,15 +494,31 @@ std::pair<QString, QString> splitSheet(const QString& text) {
     return {sheet, text.mid(bang + 1)};
 }
 
+// One end of an R1C1 reference: a cell (R2C3, R[1]C), a whole column (C3, C[-1]) or a whole row
+// (R2, R[1]); a column or row is read as that column or row of a cell.
+std::optional<CellRange> endOfR1C1(const QString& end, CellRef at) {
+    if (const auto cell = CellAddress::parseR1C1(end, at))
+        return CellRange(*cell);
+    if (end.startsWith(u'C', Qt::CaseInsensitive)) {
+        if (const auto cell = CellAddress::parseR1C1(QStringLiteral("R1") + end, at))
+            return CellRange({1, cell->col}, {CellAddress::kMaxRows, cell->col});
+    } else if (const auto cell = CellAddress::parseR1C1(end + QStringLiteral("C1"), at)) {
+        return CellRange({cell->row, 1}, {cell->row, CellAddress::kMaxColumns});
+    }
+    return std::nullopt;
+}
+
+// An R1C1 reference: a cell, a block of two cells, or columns or rows (C1:C16384, R2:R5).
 std::optional<CellRange> rangeOfR1C1(const QString& text, CellRef at) {
     const QStringList ends = text.split(u':');
     if (ends.size() > 2)
         return std::nullopt;
-    const auto first = CellAddress::parseR1C1(ends[0], at);
-    const auto last = ends.size() == 2 ? CellAddress::parseR1C1(ends[1], at) : first;
-    if (!first || !last)
+    const auto first = endOfR1C1(ends[0], at);
+    const auto last = ends.size() == 2 ? endOfR1C1(ends[1], at) : first;
+    if (!first || !last || first->isWholeColumns() != last->isWholeColumns() ||
+        first->isWholeRows() != last->isWholeRows())
         return std::nullopt;
-    return CellRange(*first, *last);
+    return CellRange(first->first, last->last);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The conversions between number systems -- HEX2DEC, DEC2HEX, BIN2DEC, DEC2BIN, OCT2DEC, DEC2OCT
 // and the conversions between binary, octal and hexadecimal -- with the spreadsheet program's
 // widths: 10 binary digits, 10 octal digits (30 bits), 10 hexadecimal digits (40 bits), negative
-// numbers in two's complement of that width; and DELTA and GESTEP.
+// numbers in two's complement of that width; BASE, a whole number from 0 to 2^53 - 1 in the
+// digits of any base from 2 to 36; and DELTA and GESTEP.
 #include "platform/sheet/formula/EvaluatorValues.h"
 
 namespace platform::sheet {
@@ -53,6 +54,26 @@ std::optional<QString> writeDigits(long long value, NumberSystem system, int pla
     return digits;
 }
 
+// BASE(number, base, [least digits]): the digits of a whole number (its fraction dropped) from 0
+// to 2^53 - 1 in a base from 2 to 36, upper-case, with zeros in front up to the least number of
+// digits (0 to 255); #NUM! outside those ranges.
+CellValue baseDigits(const CellValue& value, const CellValue& base, const CellValue& least) {
+    using Number = FormulaEvaluator::Number;
+    const Number n = Number::of(value);
+    const Number b = Number::of(base);
+    const Number l = least.type == CellValue::Type::Empty ? Number{} : Number::of(least);
+    for (const Number* x : {&n, &b, &l})
+        if (x->failed())
+            return x->failure;
+    const double number = std::trunc(n.value);
+    const double radix = std::trunc(b.value);
+    const double digits = std::trunc(l.value);
+    if (number < 0 || number >= 9007199254740992.0 || radix < 2 || radix > 36 || digits < 0 || digits > 255)
+        return error("#NUM!");
+    return CellValue::fromText(
+        QString::number((long long)number, int(radix)).toUpper().rightJustified(int(digits), u'0'));
+}
+
 } // namespace
 
 FormulaEvaluator::Operand FormulaEvaluator::numberSystems(Id id, const Operand* args, int argc,
@@ -72,6 +93,9 @@ FormulaEvaluator::Operand FormulaEvaluator::numberSystems(Id id, const Operand* 
         const bool yes = id == Id::Delta ? a.number == b.number : a.number >= b.number;
         return Operand::of(CellValue::fromNumber(yes ? 1 : 0));
     }
+
+    if (id == Id::Base)
+        return Operand::of(baseDigits(a, value(1), value(2)));
 
     NumberSystem from{10, 0};
     NumberSystem to{10, 0};

@@ -138,6 +138,13 @@ public:
         return it == tables_.end() ? nullptr : &it->second;
     }
 
+    const Table* tableAt(int sheet, CellRef at) const override {
+        for (const auto& [name, t] : tables_)
+            if (t.sheet == sheet && t.range.contains(at))
+                return &t;
+        return nullptr;
+    }
+
     int sheetIndex(std::string_view name) const override {
         const auto it = sheets_.find(folded(name));
         return it == sheets_.end() ? -1 : it->second;
@@ -709,10 +716,11 @@ Recalculator::circularReference(Worksheet& target,
     };
     // The formula cells a formula reads.
     std::vector<FormulaRef> refs;
-    auto forEachFormulaRead = [&](std::string_view formula, int sheet, auto&& visit) {
+    auto forEachFormulaRead = [&](std::string_view formula, CellKey reader, auto&& visit) {
         refs.clear();
         bool hidden = false;
-        FormulaCompiler::findPrecedents(formula, sheet, scope, refs, hidden);
+        FormulaCompiler::findPrecedents(formula, DependencyIndex::sheetOf(reader), scope, refs, hidden,
+                                        DependencyIndex::cellOf(reader));
         for (const FormulaRef& ref : refs) {
             for (int s = std::max(ref.firstSheet, 0); s <= ref.lastSheet && s < int(sheets.size()); ++s) {
                 if (const CellStore* store = storeOf(sheets[std::size_t(s)]))
@@ -740,7 +748,7 @@ Recalculator::circularReference(Worksheet& target,
             const CellKey key = pending.back();
             pending.pop_back();
             const std::string formula(formulaOf(key));
-            forEachFormulaRead(formula, DependencyIndex::sheetOf(key), [&](CellKey read) {
+            forEachFormulaRead(formula, key, [&](CellKey read) {
                 if (read == start)
                     circular = true;
                 else if (seen.insert(read).second)

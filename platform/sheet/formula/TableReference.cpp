@@ -145,7 +145,7 @@ TableReference TableReference::resolve(std::string_view text, const FormulaCompi
     const std::size_t bracket = text.find('[');
     const Table* table = scope.table(text.substr(0, bracket));
     if (!table)
-        return out; // no such table, or the one the formula stands in ([@Qty]): not resolved here
+        return out; // no such table, or ([@Qty]) a formula that stands in none
     out.outcome = Outcome::Invalid;
     std::optional<Parts> parts = Parts{};
     if (bracket != std::string_view::npos) {

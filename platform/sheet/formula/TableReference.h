@@ -3,7 +3,9 @@
 // alone or Headers with Data, Data with Totals -- and a column or a span of columns:
 // Budget[Amount], Budget[[#Totals],[Amount]], Budget[[#Headers],[#Data],[Qty]:[Price]],
 // Budget[@Qty], Budget[#All], Budget[]. Names compare without regard to case; an apostrophe takes
-// the next character of a column's name as it is. Resolved against the tables the workbook has.
+// the next character of a column's name as it is. Without the table's name ([Amount], [@Qty]) the
+// reference is to the table the formula stands in: the scope answers that one for the empty name.
+// Resolved against the tables the workbook has.
 #pragma once
 
 #include "platform/sheet/formula/FormulaCompiler.h"
@@ -15,7 +17,7 @@ namespace platform::sheet {
 struct TableReference {
     enum class Outcome {
         Block,   // the cells are in ref (with thisRow: the formula's row of them)
-        Unknown, // no table of that name, or a reference to the table the formula stands in
+        Unknown, // no table of that name, or no name and a formula that stands in no table
         Invalid, // rows or columns the table does not have: #REF!
     };
     Outcome outcome = Outcome::Unknown;

@@ -61,11 +61,12 @@ public:
     void takeElements(std::string_view xml, std::string_view partName);
 
     // The longest text a cell holds, in characters (UTF-16 code units, as the spreadsheet
-    // programs count them), and a number of bytes of UTF-8 past which a text is surely longer:
-    // readers stop gathering a text there. A longer text is refused, never cut short: a later
-    // save would lose the rest.
+    // programs count them), and a number of bytes past which a text as a part stores it is surely
+    // longer: readers stop gathering a text there. A stored character takes at most seven bytes,
+    // written as an escape (_x000D_), so the length itself is checked after the escapes are
+    // decoded. A longer text is refused, never cut short: a later save would lose the rest.
     static constexpr std::size_t kMaxTextCharacters = 32767;
-    static constexpr std::size_t kMaxTextBytes = 3 * kMaxTextCharacters + 3;
+    static constexpr std::size_t kMaxTextBytes = 7 * kMaxTextCharacters + 7;
     // Throws SheetError (TooLarge) naming the part when the text (UTF-8) is longer than a cell
     // holds.
     static void checkText(std::string_view text, std::string_view partName);

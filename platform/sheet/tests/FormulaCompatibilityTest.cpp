@@ -362,3 +362,44 @@ TEST(TableReferences, EachReferenceStandsForTheDocumentedCells) {
     sales.setEntry({13, 20}, QStringLiteral("=SUM(Regions[Amount])"));
     EXPECT_TRUE(sales.isStale({13, 20}));
 }
+
+// Totals rows and calculated columns that name no table, as the spreadsheet program's early
+// versions wrote them (SUBTOTAL(109,[Column3]), [@Column3]*2), read the table they stand in:
+// tests/fixtures/workbooks/make_unnamed_table_workbook.py makes two tables of the same formulas,
+// Spring (A1:D5, totals row 5) and Autumn (A10:D13, totals row 13). After a write into Spring's
+// column, its totals are right in the engine and in the saved copy, which LibreOffice, keeping
+// stored results, shows as saved (it reads such a reference as #NAME? when it must calculate it).
+// LibreOffice cannot read [@Column3] at all (Err:507 whatever is stored): those cells are checked
+// in the engine only.
+TEST(TableReferences, ReferencesWithoutTheTableNameReadTheTableTheyStandIn) {
+    const QString path = sheettest::copyOfFixture(QStringLiteral("unnamed-table-references.xlsx"));
+    sheettest::removeFormulaResults(path);
+    auto wb = Workbook::open(path);
+    Worksheet& costs = wb->sheet(0);
+    costs.setEntry({3, 3}, QStringLiteral("300"));              // Spring's Ink, 250 before
+    costs.setEntry({20, 1}, QStringLiteral("=SUM([Column3])")); // in no table: left to the program
+    const struct {
+        const char* cell;
+        double value;
+        bool readByLibreOffice = true;
+    } cases[] = {
+        {"D3", 600, false},   {"B5", 20}, {"C5", 475},   {"D5", 950},
+        {"D11", 2000, false}, {"B13", 6}, {"C13", 1040}, {"D13", 2080},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(costs.value(*CellAddress::parseA1(QString::fromLatin1(c.cell))), num(c.value)) << c.cell;
+    ASSERT_EQ(wb->staleCells().size(), 1u);
+    EXPECT_EQ(wb->staleCells().front().cell, (CellRef{20, 1}));
+    costs.clearContents(CellRange({20, 1}, {20, 1}));
+    wb->save();
+
+    const QStringList rows = sheettest::convertWithLibreOffice(path, 1, false);
+    ASSERT_GE(rows.size(), 13);
+    for (const auto& c : cases) {
+        if (!c.readByLibreOffice)
+            continue;
+        const CellRef at = *CellAddress::parseA1(QString::fromLatin1(c.cell));
+        EXPECT_EQ(sheettest::csvFields(rows[at.row - 1]).value(at.col - 1), QString::number(c.value))
+            << c.cell << " as LibreOffice shows the saved copy";
+    }
+}

@@ -42,18 +42,21 @@ void expectValues(const QString& workbook, const std::vector<Formula>& formulas,
 }
 
 // S!A1, S!C3 and S!XFD1048576 hold 1, 2 and 1: a block of the whole grid is seventeen billion
-// cells, three of them filled. Every formula costs those three; only an array IF over the grid,
-// which would have to hold an answer for every cell, is left to the spreadsheet program.
+// cells, three of them filled. Every formula costs those three, also the grid found by INDIRECT
+// in R1C1 style; only an array IF over the grid, which would have to hold an answer for every
+// cell, is left to the spreadsheet program.
 TEST(HostileWorkbooks, FormulasOverTheWholeGridCostWhatTheSheetHolds) {
     expectValues(testsupport::hostileWorkbook(QStringLiteral("grid")),
-                 {{"F!A1", "3"},       // COUNTIF(grid,">0")
-                  {"F!A2", "4"},       // SUM
-                  {"F!A3", "3"},       // COUNTA
-                  {"F!A4", "2"},       // SUMIF(grid,">1")
-                  {"F!A5", "2"},       // COUNTIFS(grid,">0",grid,"<2")
-                  {"F!A6", "3"},       // SUMPRODUCT((grid>0)*1)
-                  {"F!A7", "3"},       // MATCH(2,S!C:C,0)
-                  {"F!A8", " stale"}}, // {=SUM(IF(grid>0,1,0))}: left to the program, no result
+                 {{"F!A1", "3"},        // COUNTIF(grid,">0")
+                  {"F!A2", "4"},        // SUM
+                  {"F!A3", "3"},        // COUNTA
+                  {"F!A4", "2"},        // SUMIF(grid,">1")
+                  {"F!A5", "2"},        // COUNTIFS(grid,">0",grid,"<2")
+                  {"F!A6", "3"},        // SUMPRODUCT((grid>0)*1)
+                  {"F!A7", "3"},        // MATCH(2,S!C:C,0)
+                  {"F!A8", "4"},        // SUM(INDIRECT("S!C1:C16384",FALSE))
+                  {"F!A9", "2"},        // COUNTA(INDIRECT("S!R1:R2",FALSE))+COUNT(INDIRECT("S!R3",FALSE))
+                  {"F!A10", " stale"}}, // {=SUM(IF(grid>0,1,0))}: left to the program, no result
                  100);
 }
 
@@ -87,6 +90,13 @@ TEST(HostileWorkbooks, StylesAndTextsBeyondASpreadsheetsLimitsAreRefusedAndWithi
         {"numbers", 2'000'000,
          "refused: The workbook holds more than 64,000 number formats (the part xl/styles.xml)"},
         {"text", 250'000'000,
+         "refused: The workbook holds a text longer than 32,767 characters, the most a cell holds (the part "
+         "xl/sharedStrings.xml)"},
+        // Texts are as long as they are once their escapes are read: 32,767 carriage returns
+        // stored as _x000D_ (seven bytes each) open, one more is refused.
+        {"escaped", 16'385, "opened", "F!A1", "16385"},
+        {"escaped", 32'767, "opened", "F!A1", "32767"},
+        {"escaped", 32'768,
          "refused: The workbook holds a text longer than 32,767 characters, the most a cell holds (the part "
          "xl/sharedStrings.xml)"},
         {"strings", 1'950'000, "opened", "S!A10", "Budget line 0000009"},

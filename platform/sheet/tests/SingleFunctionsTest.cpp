@@ -133,6 +133,28 @@ TEST(SingleFunctions, GiveTheResultsOfTheWritersOfWorkbooks) {
         {"POISSON(-1,5,TRUE)", err(u"#NUM!")},
         {"POISSON(2,-5,TRUE)", err(u"#NUM!")},
         {"POISSON(170,150,TRUE)", num(0.9506344675041)},
+        // BASE: a whole number from 0 to 2^53 - 1 (its fraction dropped) in a base from 2 to 36,
+        // zeros in front up to the least number of digits (0 to 255).
+        {"BASE(7,2)", text(u"111")},
+        {"BASE(255.9,16)", text(u"FF")},
+        {"BASE(15,2,10)", text(u"0000001111")},
+        {"BASE(0,2)", text(u"0")},
+        {"BASE(2^53-1,36)", text(u"2GOSA7PA2GV")},
+        {"BASE(\"100\",36,0)", text(u"2S")},
+        {"BASE(-1,2)", err(u"#NUM!")},
+        {"BASE(2^53,2)", err(u"#NUM!")},
+        {"BASE(10,1)", err(u"#NUM!")},
+        {"BASE(10,37)", err(u"#NUM!")},
+        {"BASE(5,2,256)", err(u"#NUM!")},
+        {"BASE(E1,2)", err(u"#VALUE!")},
+        // INDIRECT in R1C1 style: whole columns (C1, C1:C3, C[-5] from column H); a column and
+        // a row are no block, nor is a column 0.
+        {"SUM(INDIRECT(\"C1\",FALSE))", num(8)},
+        {"SUM(INDIRECT(\"C1:C3\",FALSE))", num(24)},
+        {"SUM(INDIRECT(\"C[-5]\",FALSE))", num(16)},
+        {"ROWS(INDIRECT(\"C1:C7\",FALSE))*COLUMNS(INDIRECT(\"C1:C7\",FALSE))", num(1048576.0 * 7)},
+        {"SUM(INDIRECT(\"C1:R3\",FALSE))", err(u"#REF!")},
+        {"SUM(INDIRECT(\"C0\",FALSE))", err(u"#REF!")},
     };
     expectAll(sheet, cases, 8);
 }

@@ -144,6 +144,24 @@ TEST_F(SettingsStoreTest, AGarbageFileIsKeptAsideAndTheWriteSucceeds) {
               QFileDevice::Permissions());
 }
 
+// A line the reader cannot read (no "=") is found before the write, not only by it: the file is
+// kept aside and the write says it succeeded, instead of dropping the line and saying it failed.
+TEST_F(SettingsStoreTest, AFileWithALineTheReaderCannotReadIsKeptAsideToo) {
+    const QString path = settingsFilePath(kDesktopApplication);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray written("Options]\npath=/home/ann/budgets\n");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(written);
+    file.close();
+
+    EXPECT_TRUE(writeSetting(kDesktopApplication, "Options", "ScrollBars", "False"));
+    EXPECT_EQ(readSetting(kDesktopApplication, "Options", "ScrollBars"), "False");
+    QFile aside(path + ".unreadable");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), written);
+}
+
 // Reading alone narrows a file found with wider access too.
 TEST_F(SettingsStoreTest, ReadingNarrowsTheFilesAccess) {
     ASSERT_TRUE(writeSetting(kDesktopApplication, "Runtime", "Keep", "1"));

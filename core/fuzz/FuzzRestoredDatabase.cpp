@@ -1,0 +1,102 @@
+// See FuzzRestoredDatabase.h. Built into the fuzz target fuzz_restored_database (with
+// LUMIVANE_FUZZ_ENTRY, which adds libFuzzer's entry point) and into the core tests, which replay
+// every reproducer and seed through it.
+#include "core/fuzz/FuzzRestoredDatabase.h"
+
+#include "core/DatabaseUpkeep.h"
+#include "core/MasterDatabaseTables.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace core::fuzz {
+
+namespace {
+
+platform::db::Connection openFile(const QString& path) {
+    platform::db::ConnectionString cs;
+    cs.set(platform::db::ConnectionString::kDataSource, path);
+    platform::db::Connection db;
+    db.open(cs);
+    return db;
+}
+
+// A file and what the engine keeps beside it.
+void removeDatabase(const QString& path) {
+    platform::db::Connection::releaseIdleHandles(path);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// The live master database: the budgets table with its standard columns and one budget.
+void makeLiveDatabase(const QString& path) {
+    namespace engine = platform::db::engine;
+    removeDatabase(path);
+    const std::unique_ptr<sqlite3, void (*)(sqlite3*)> db(
+        engine::openHandle(path, QString(), engine::OpenMode::CreateNew), &engine::closeHandle);
+    QStringList columns;
+    for (const QString& name : kBudgetsStandardColumns)
+        columns << name + QStringLiteral(" TEXT");
+    engine::exec(db.get(), QStringLiteral("CREATE TABLE Budgets (%1)").arg(columns.join(u',')));
+    engine::exec(db.get(), QStringLiteral("INSERT INTO Budgets (Budget_Name) VALUES (?)"),
+                 {QStringLiteral("Kept")});
+}
+
+} // namespace
+
+bool restoredDatabaseHolds(const std::uint8_t* data, std::size_t size) {
+    static QTemporaryDir folder;
+    const QString live = folder.filePath(QStringLiteral("live.mdb"));
+    const QString chosen = folder.filePath(QStringLiteral("chosen.mdb"));
+    removeDatabase(chosen);
+    {
+        QFile file(chosen);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != qint64(size))
+            return true; // nothing to restore from
+    }
+    makeLiveDatabase(live);
+
+    bool restored = false;
+    if (IsMasterDatabase(chosen, {})) {
+        try {
+            platform::db::Connection db = openFile(live);
+            db.restoreFrom(chosen);
+            restored = true;
+            AddMissingIndexes(db);
+            db.close();
+        } catch (const platform::db::DbError&) {
+            // refused: the live database must be as it was
+        }
+    }
+    bool holds = IsMasterDatabase(live, {});
+    if (holds && !restored) {
+        try {
+            platform::db::Connection db = openFile(live);
+            holds = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Budgets WHERE Budget_Name = 'Kept'"))
+                        .toInt() == 1;
+            db.close();
+        } catch (const platform::db::DbError&) {
+            holds = false;
+        }
+    }
+    removeDatabase(chosen);
+    removeDatabase(live);
+    return holds;
+}
+
+} // namespace core::fuzz
+
+#ifdef LUMIVANE_FUZZ_ENTRY
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!core::fuzz::restoredDatabaseHolds(data, size))
+        __builtin_trap();
+    return 0;
+}
+#endif
