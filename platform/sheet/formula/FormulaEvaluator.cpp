@@ -98,31 +98,45 @@ std::optional<FormulaEvaluator::BlockTotals> FormulaEvaluator::totalsOf(const Fo
     if (++kept.uses < 2) // one formula reads faster cell by cell
         return std::nullopt;
     if (kept.readTo < r.last.row && stores_[std::size_t(sheet)]) {
-        BlockTotals totals = kept.rows.empty() ? BlockTotals() : kept.rows.back().second;
+        RunningTotals::Row totals = kept.rows.empty() ? RunningTotals::Row() : kept.rows.back();
         const CellRange rest({kept.readTo + 1, r.first.col}, r.last);
         stores_[std::size_t(sheet)]->forEachIn(rest, [&](int row, const CellStore::Cell& cell) {
             if (cell.type == CellStore::Type::Empty)
                 return;
-            const CellValue v = read(sheet, row, cell);
+            CellValue v = read(sheet, row, cell);
             ++totals.values;
             if (v.type == Type::Number) {
                 totals.sum += v.number;
                 totals.low = std::min(totals.low, v.number);
                 totals.high = std::max(totals.high, v.number);
                 ++totals.numbers;
-            } else if (v.type == Type::Error && !totals.error) {
-                totals.error = v;
+            } else if (v.type == Type::Error && !kept.errorRow) {
+                kept.errorRow = row;
+                kept.error = std::move(v);
             }
-            if (!kept.rows.empty() && kept.rows.back().first == row)
-                kept.rows.back().second = totals;
+            totals.row = row;
+            if (!kept.rows.empty() && kept.rows.back().row == row)
+                kept.rows.back() = totals;
             else
-                kept.rows.emplace_back(row, totals);
+                kept.rows.push_back(totals);
         });
     }
     kept.readTo = std::max(kept.readTo, r.last.row);
-    const auto after = std::upper_bound(kept.rows.begin(), kept.rows.end(), r.last.row,
-                                        [](int row, const auto& entry) { return row < entry.first; });
-    return after == kept.rows.begin() ? BlockTotals() : std::prev(after)->second;
+    const auto after =
+        std::upper_bound(kept.rows.begin(), kept.rows.end(), r.last.row,
+                         [](int row, const RunningTotals::Row& entry) { return row < entry.row; });
+    BlockTotals out;
+    if (after != kept.rows.begin()) {
+        const RunningTotals::Row& last = *std::prev(after);
+        out.sum = last.sum;
+        out.low = last.low;
+        out.high = last.high;
+        out.numbers = last.numbers;
+        out.values = last.values;
+    }
+    if (kept.errorRow && kept.errorRow <= r.last.row)
+        out.error = kept.error;
+    return out;
 }
 
 std::shared_ptr<const ValueMatrix> FormulaEvaluator::valuesIn(const FormulaRef& block) const {

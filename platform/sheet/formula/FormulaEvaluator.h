@@ -226,9 +226,19 @@ private:
     mutable std::map<std::tuple<const ValueMatrix*, int, bool>, std::optional<std::vector<SortedSearch::Key>>>
         searchKeys_;
     struct RunningTotals {
-        std::vector<std::pair<int, BlockTotals>> rows; // after each row holding a value
-        int readTo = 0;                                // the rows read end here
+        struct Row {
+            int row = 0;
+            double sum = 0;
+            double low = std::numeric_limits<double>::infinity();
+            double high = -std::numeric_limits<double>::infinity();
+            long long numbers = 0;
+            long long values = 0;
+        };
+        std::vector<Row> rows; // the totals after each row holding a value
+        int readTo = 0;        // the rows read end here
         int uses = 0;
+        int errorRow = 0; // the first row holding an error (0: none), and its error
+        CellValue error;
     };
     // By sheet, first row, first and last column.
     mutable std::map<std::tuple<int, int, int, int>, RunningTotals> totals_;
