@@ -10,7 +10,9 @@
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
+#include <utility>
 
 namespace workbooks {
 
@@ -56,6 +58,40 @@ QString outsideLineFilled(const CellTexts& master, const CellTexts& user, const 
     return {};
 }
 
+// The cells (1, 1) to (rows, columns) that hold a text in any of the tables, in the order of
+// the comparison: column by column, top to bottom. Every other cell of the block is empty in
+// all of them, so the walk costs what the sheets hold, not the block's size.
+std::vector<std::pair<int, int>> heldCells(std::initializer_list<const CellTexts*> tables, int rows,
+                                           int columns) {
+    std::vector<std::pair<int, int>> cells; // (column, row)
+    for (const CellTexts* table : tables)
+        table->forEachHeld([&](int row, int column, const QString&, CellTexts::Kind) {
+            if (row >= 1 && row <= rows && column >= 1 && column <= columns)
+                cells.emplace_back(column, row);
+        });
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    return cells;
+}
+
+// The first cell of the block, in the order of the comparison, that lies beyond one of the
+// tables: below the rows both hold in the first column both hold, or else at the top of the
+// first column one of them lacks.
+std::optional<std::pair<int, int>> firstCellBeyond(const CellTexts& master, const CellTexts& user, int rows,
+                                                   int columns) {
+    const int bothRows = std::min(master.rows(), user.rows());
+    const int bothColumns = std::min(master.columns(), user.columns());
+    if (rows < 1 || columns < 1)
+        return std::nullopt;
+    if (bothColumns < 1)
+        return std::pair{1, 1};
+    if (bothRows < rows)
+        return std::pair{1, std::max(bothRows, 0) + 1};
+    if (bothColumns < columns)
+        return std::pair{bothColumns + 1, 1};
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace {
@@ -65,28 +101,26 @@ std::optional<ChangeList> compareWithBase(const CellTexts& master, const CellTex
                                           const CellTexts& base, int rows, int columns,
                                           const QString& userFile, const QString& masterFile) {
     ChangeList list;
-    for (int column = 1; column <= columns; ++column) {
-        for (int row = 1; row <= rows; ++row) {
-            const QString& userText = user.at(row, column);
-            const QString& baseText = base.at(row, column);
-            if (sameText(userText, baseText))
-                continue;
-            const QString& masterText = master.at(row, column);
-            switch (ClassifyCellChange(masterText, userText, masterFile)) {
-            case kChangedValue:
-                StoreChangeRecord(list.size(), list, CellLabel(row, column), userText, masterText, row,
-                                  column);
-                if (!sameText(masterText, baseText)) {
-                    list.back().decided = true;
-                    list.back().baseValue = baseText;
-                }
-                break;
-            case kCorruptedFormula:
-                ReportCorruptedFormula(row, column, masterText, userText, userFile, masterFile);
-                return std::nullopt;
-            default:
-                break;
+    // A cell empty in the user file and the base is no change.
+    for (const auto& [column, row] : heldCells({&user, &base}, rows, columns)) {
+        const QString& userText = user.at(row, column);
+        const QString& baseText = base.at(row, column);
+        if (sameText(userText, baseText))
+            continue;
+        const QString& masterText = master.at(row, column);
+        switch (ClassifyCellChange(masterText, userText, masterFile)) {
+        case kChangedValue:
+            StoreChangeRecord(list.size(), list, CellLabel(row, column), userText, masterText, row, column);
+            if (!sameText(masterText, baseText)) {
+                list.back().decided = true;
+                list.back().baseValue = baseText;
             }
+            break;
+        case kCorruptedFormula:
+            ReportCorruptedFormula(row, column, masterText, userText, userFile, masterFile);
+            return std::nullopt;
+        default:
+            break;
         }
     }
     return list;
@@ -213,26 +247,30 @@ std::optional<ChangeList> CompareSheetArrays(const CellTexts& master, const Cell
     if (base)
         return compareWithBase(master, user, *base, rows, columns, userFile, masterFile);
     ChangeList list;
-    for (int column = 1; column <= columns; ++column) {
-        for (int row = 1; row <= rows; ++row) {
-            const std::optional<QString> masterText = cellOf(master, row, column);
-            const std::optional<QString> userText = cellOf(user, row, column);
-            if (!masterText || !userText) {
-                ReportCorruptedFormula(row, column, masterText.value_or(QString()),
-                                       userText.value_or(QString()), userFile, masterFile);
-                return std::nullopt;
-            }
-            switch (ClassifyCellChange(*masterText, *userText, masterFile)) {
-            case kChangedValue:
-                StoreChangeRecord(list.size(), list, CellLabel(row, column), *userText, *masterText, row,
-                                  column);
-                break;
-            case kCorruptedFormula:
-                ReportCorruptedFormula(row, column, *masterText, *userText, userFile, masterFile);
-                return std::nullopt;
-            default:
-                break;
-            }
+    // Cells empty in both tables are no change; the first cell beyond a table ends the walk.
+    const std::optional<std::pair<int, int>> beyond = firstCellBeyond(master, user, rows, columns);
+    std::vector<std::pair<int, int>> cells = heldCells({&master, &user}, rows, columns);
+    if (beyond) {
+        cells.erase(std::lower_bound(cells.begin(), cells.end(), *beyond), cells.end());
+        cells.push_back(*beyond);
+    }
+    for (const auto& [column, row] : cells) {
+        const std::optional<QString> masterText = cellOf(master, row, column);
+        const std::optional<QString> userText = cellOf(user, row, column);
+        if (!masterText || !userText) {
+            ReportCorruptedFormula(row, column, masterText.value_or(QString()), userText.value_or(QString()),
+                                   userFile, masterFile);
+            return std::nullopt;
+        }
+        switch (ClassifyCellChange(*masterText, *userText, masterFile)) {
+        case kChangedValue:
+            StoreChangeRecord(list.size(), list, CellLabel(row, column), *userText, *masterText, row, column);
+            break;
+        case kCorruptedFormula:
+            ReportCorruptedFormula(row, column, *masterText, *userText, userFile, masterFile);
+            return std::nullopt;
+        default:
+            break;
         }
     }
     return list;

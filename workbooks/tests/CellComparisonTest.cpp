@@ -122,6 +122,86 @@ TEST_F(CompareSheetArraysTest, CellBeyondTheUserSheetIsACorruptedFormula) {
     EXPECT_EQ(rows("SELECT MF_Value, Change_Value FROM Errors"), QStringList{"South|"});
 }
 
+// The first cell beyond one of the tables, column by column and top to bottom, is the one
+// reported, whichever table lacks it and however far the block reaches.
+TEST_F(CompareSheetArraysTest, FirstCellBeyondATableIsTheOneReported) {
+    struct Case {
+        const char* name;
+        int masterRows, masterColumns, userRows, userColumns, rows, columns;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"a row short", 4, 3, 3, 3, 4, 3, "A4"},
+        {"a column short", 3, 3, 3, 2, 3, 3, "C1"},
+        {"a row and a column short", 4, 3, 3, 2, 4, 3, "A4"},
+        {"the master a row short", 3, 3, 4, 3, 4, 3, "A4"},
+        {"no column at all", 3, 3, 3, 0, 3, 3, "A1"},
+        {"no row at all", 3, 3, 0, 3, 3, 3, "A1"},
+        {"short of a block reaching the grid's end", 3, 3, 3, 3, 1048576, 16384, "A4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute("DELETE FROM Errors");
+        CellTexts master(c.masterRows, c.masterColumns);
+        CellTexts user(c.userRows, c.userColumns);
+        master.at(1, 1) = QStringLiteral("Item");
+        if (c.userRows > 0 && c.userColumns > 0)
+            user.at(1, 1) = QStringLiteral("Item");
+        testsupport::ScopedScriptedUi ui;
+        ui->answerMessages({Answer::Yes});
+        EXPECT_FALSE(
+            workbooks::CompareSheetArrays(master, user, c.rows, c.columns, "Sales.xlsx", "Budget.xlsx")
+                .has_value());
+        EXPECT_EQ(ui->messageTexts(),
+                  QStringList{workbooks::kCorruptedFormulaText.arg("Sales.xlsx", c.cell)});
+    }
+}
+
+// A master sheet whose extent reaches XFD1048576 through one stray cell is compared over the
+// cells the sheets hold: the changes are those of the block, the stray cell's own included,
+// with or without a base, at once rather than after every cell of the extent.
+TEST_F(CompareSheetArraysTest, AStrayCellFarAwayIsComparedWithoutWalkingTheExtent) {
+    constexpr int kRows = 1048576;
+    constexpr int kColumns = 16384;
+    const auto sheet = [&](const char* b3, const char* stray) {
+        CellTexts texts(kRows, kColumns);
+        const char* cells[][2] = {{"Item", "Q1"}, {"North", "100"}, {"South", b3}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c)
+                texts.at(r + 1, c + 1) = QString::fromUtf8(cells[r][c]);
+        texts.at(kRows, kColumns) = QString::fromUtf8(stray);
+        return texts;
+    };
+    const CellTexts master = sheet("200", "note");
+    struct Case {
+        const char* name;
+        CellTexts user;
+        std::optional<CellTexts> base;
+        QStringList changes;
+    };
+    const Case cases[] = {
+        {"no base", sheet("250", "note"), std::nullopt, {"B3:250"}},
+        {"no base, the stray cell changed too",
+         sheet("250", "later"),
+         std::nullopt,
+         {"B3:250", "XFD1048576:later"}},
+        {"a base", sheet("250", "note"), sheet("200", "note"), {"B3:250"}},
+        {"a base, the stray cell emptied", sheet("200", ""), sheet("200", "note"), {"XFD1048576:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedScriptedUi ui;
+        const auto list = workbooks::CompareSheetArrays(master, c.user, kRows, kColumns, "Sales.xlsx",
+                                                        "Budget.xlsx", c.base ? &*c.base : nullptr);
+        ASSERT_TRUE(list.has_value());
+        QStringList changes;
+        for (const workbooks::ChangeRecord& change : *list)
+            changes << change.label + u':' + change.changedValue;
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_TRUE(ui->asked().empty());
+    }
+}
+
 // Values beside the block of a values-only file: a row each for the first 100 (column by
 // column), one row that counts the rest, all in one commit before the question, which counts
 // them all; a file of many such values writes no more rows than that.

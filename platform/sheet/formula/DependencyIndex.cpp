@@ -56,7 +56,12 @@ void DependencyIndex::add(int sheet, const CellRange& range, CellKey dependent) 
     const int lastBlock = (range.last.row - 1) >> kRowBlockShift;
     const long long buckets = (long long)(lastBlock - firstBlock + 1) * range.columns();
     if (buckets > kMaxBucketsPerBlock) {
-        e.large.push_back(index);
+        if (range.columns() > kMaxBucketsPerBlock) {
+            e.wide.push_back(index);
+            return;
+        }
+        for (int col = range.first.col; col <= range.last.col; ++col)
+            e.tall.emplace_back(std::uint32_t(col), index);
         return;
     }
     for (int col = range.first.col; col <= range.last.col; ++col)
@@ -73,6 +78,7 @@ void DependencyIndex::sortTail(Entries& entries) {
     sortAndMerge(entries.singles, entries.sortedSingles);
     sortAndMerge(entries.buckets, entries.sortedBuckets);
     sortAndMerge(entries.readers, entries.sortedReaders);
+    sortAndMerge(entries.tall, entries.sortedTall);
 }
 
 template <class Out> void DependencyIndex::readersOf(const Entries& entries, std::uint32_t block, Out&& out) {
@@ -86,7 +92,7 @@ void DependencyIndex::prepare() {
     std::size_t entries = 0;
     for (const Entries& e : sheets_)
         entries += (e.singles.size() - e.sortedSingles) + (e.buckets.size() - e.sortedBuckets) +
-                   (e.readers.size() - e.sortedReaders);
+                   (e.readers.size() - e.sortedReaders) + (e.tall.size() - e.sortedTall);
     runParallelOverCells(sheets_.size(), entries, [this](std::size_t i) { sortTail(sheets_[i]); });
 }
 
@@ -104,7 +110,12 @@ void DependencyIndex::visit(int sheet, CellRef cell, Single&& single, Block&& bl
     for (; b != e.buckets.end() && b->first == bucket; ++b)
         if (e.blocks[b->second].contains(cell))
             block(b->second);
-    for (std::uint32_t index : e.large)
+    auto t = std::lower_bound(e.tall.begin(), e.tall.end(),
+                              std::make_pair(std::uint32_t(cell.col), std::uint32_t(0)));
+    for (; t != e.tall.end() && t->first == std::uint32_t(cell.col); ++t)
+        if (e.blocks[t->second].contains(cell))
+            block(t->second);
+    for (std::uint32_t index : e.wide)
         if (e.blocks[index].contains(cell))
             block(index);
 }

@@ -2,7 +2,8 @@
 // cells to recalculate after writes are found without looking at every formula. Formulas are
 // filed under every cell block they read, on the sheet of the block: single cells in a sorted
 // table, blocks in buckets of 256 rows of one column (a block that would fill too many buckets,
-// such as a whole column, in a short list that is searched through). A block read by many
+// such as a whole column, under each of its columns, and one spanning many columns too in a short
+// list that is searched through). A block read by many
 // formulas (the column of a table that thousands of lookups search) is filed once, with the
 // list of its readers. Entries are added in bulk and sorted once; entries added later are merged
 // in before the next lookup. An entry of a formula that was since overwritten only costs a
@@ -67,11 +68,13 @@ private:
         std::vector<std::pair<std::uint64_t, std::uint32_t>> buckets; // (column, row block) -> block
         std::vector<CellRange> blocks;                                // each block once
         std::unordered_map<CellRange, std::uint32_t, RangeHash> blockOf;
-        std::vector<std::pair<std::uint32_t, CellKey>> readers; // block -> formula
-        std::vector<std::uint32_t> large;                       // blocks too large for buckets
+        std::vector<std::pair<std::uint32_t, CellKey>> readers;    // block -> formula
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> tall; // column -> block too large for buckets
+        std::vector<std::uint32_t> wide;                           // ... spanning too many columns
         std::size_t sortedSingles = 0;
         std::size_t sortedBuckets = 0;
         std::size_t sortedReaders = 0;
+        std::size_t sortedTall = 0;
     };
 
     static void sortTail(Entries& entries);

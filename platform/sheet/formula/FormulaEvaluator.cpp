@@ -22,12 +22,13 @@ using Type = CellValue::Type;
 
 FormulaEvaluator::FormulaEvaluator(std::vector<const CellStore*> stores, const SharedStrings& strings,
                                    const FormulaCompiler::Scope* scope, bool date1904,
-                                   std::vector<std::vector<CellRange>> filters)
+                                   std::vector<std::vector<CellRange>> filters, FormulaCells* formulaCells)
     : stores_(std::move(stores))
     , strings_(strings)
     , scope_(scope)
     , date1904_(date1904)
-    , filters_(std::move(filters)) {
+    , filters_(std::move(filters))
+    , formulaCells_(formulaCells) {
     for (const CellStore* store : stores_)
         formulaFree_.push_back(!store || !store->mayHoldFormulas());
 }
@@ -76,10 +77,71 @@ CellValue FormulaEvaluator::cellIn(const FormulaRef& block, int row, int col) co
     return cellValue(block.firstSheet, {block.range.first.row + row, block.range.first.col + col});
 }
 
+bool FormulaEvaluator::stable(const FormulaRef& block) const {
+    const int sheet = block.firstSheet;
+    if (block.firstSheet != block.lastSheet || sheet < 0 || std::size_t(sheet) >= formulaFree_.size())
+        return false;
+    if (formulaFree_[std::size_t(sheet)])
+        return true;
+    return formulaCells_ && double(block.range.rows()) * block.range.columns() >= FormulaCells::kSmallBlock &&
+           formulaCells_->settled(sheet, block.range);
+}
+
+std::optional<FormulaEvaluator::BlockTotals> FormulaEvaluator::totalsOf(const FormulaRef& block) const {
+    const CellRange& r = block.range;
+    if (double(r.rows()) * r.columns() < FormulaCells::kSmallBlock || !stable(block))
+        return std::nullopt;
+    const int sheet = block.firstSheet;
+    RunningTotals& kept = totals_[std::make_tuple(sheet, r.first.row, r.first.col, r.last.col)];
+    if (kept.uses == 0)
+        kept.readTo = r.first.row - 1;
+    if (++kept.uses < 2) // one formula reads faster cell by cell
+        return std::nullopt;
+    if (kept.readTo < r.last.row && stores_[std::size_t(sheet)]) {
+        RunningTotals::Row totals = kept.rows.empty() ? RunningTotals::Row() : kept.rows.back();
+        const CellRange rest({kept.readTo + 1, r.first.col}, r.last);
+        stores_[std::size_t(sheet)]->forEachIn(rest, [&](int row, const CellStore::Cell& cell) {
+            if (cell.type == CellStore::Type::Empty)
+                return;
+            CellValue v = read(sheet, row, cell);
+            ++totals.values;
+            if (v.type == Type::Number) {
+                totals.sum += v.number;
+                totals.low = std::min(totals.low, v.number);
+                totals.high = std::max(totals.high, v.number);
+                ++totals.numbers;
+            } else if (v.type == Type::Error && !kept.errorRow) {
+                kept.errorRow = row;
+                kept.error = std::move(v);
+            }
+            totals.row = row;
+            if (!kept.rows.empty() && kept.rows.back().row == row)
+                kept.rows.back() = totals;
+            else
+                kept.rows.push_back(totals);
+        });
+    }
+    kept.readTo = std::max(kept.readTo, r.last.row);
+    const auto after =
+        std::upper_bound(kept.rows.begin(), kept.rows.end(), r.last.row,
+                         [](int row, const RunningTotals::Row& entry) { return row < entry.row; });
+    BlockTotals out;
+    if (after != kept.rows.begin()) {
+        const RunningTotals::Row& last = *std::prev(after);
+        out.sum = last.sum;
+        out.low = last.low;
+        out.high = last.high;
+        out.numbers = last.numbers;
+        out.values = last.values;
+    }
+    if (kept.errorRow && kept.errorRow <= r.last.row)
+        out.error = kept.error;
+    return out;
+}
+
 std::shared_ptr<const ValueMatrix> FormulaEvaluator::valuesIn(const FormulaRef& block) const {
     const int sheet = block.firstSheet;
-    const bool keep =
-        sheet >= 0 && std::size_t(sheet) < formulaFree_.size() && formulaFree_[std::size_t(sheet)];
+    const bool keep = stable(block);
     const auto key = std::make_tuple(sheet, block.range.first.row, block.range.first.col,
                                      block.range.last.row, block.range.last.col);
     if (keep)
@@ -123,10 +185,7 @@ std::shared_ptr<const ValueMatrix> FormulaEvaluator::valuesIn(const FormulaRef& 
 
 const ValueIndex* FormulaEvaluator::indexOf(const FormulaRef& block, int line, bool vertical) const {
     constexpr double kSmallest = 64; // cells: fewer are read at once
-    const int sheet = block.firstSheet;
-    const bool stable = block.firstSheet == block.lastSheet && sheet >= 0 &&
-                        std::size_t(sheet) < formulaFree_.size() && formulaFree_[std::size_t(sheet)];
-    if (!stable || double(block.range.rows()) * block.range.columns() < kSmallest)
+    if (double(block.range.rows()) * block.range.columns() < kSmallest || !stable(block))
         return nullptr;
     const std::shared_ptr<const ValueMatrix> kept = valuesIn(block);
     const ValueMatrix& values = *kept;
@@ -152,9 +211,7 @@ const ValueIndex* FormulaEvaluator::indexOf(const FormulaRef& block, int line, b
 
 const std::vector<double>* FormulaEvaluator::numbersIn(const FormulaRef& block,
                                                        const ValueMatrix*& values) const {
-    const int sheet = block.firstSheet;
-    if (block.firstSheet != block.lastSheet || sheet < 0 || std::size_t(sheet) >= formulaFree_.size() ||
-        !formulaFree_[std::size_t(sheet)])
+    if (!stable(block))
         return nullptr;
     const std::shared_ptr<const ValueMatrix> kept = valuesIn(block);
     values = kept.get();
@@ -445,9 +502,11 @@ FormulaEvaluator::elementwise(const std::vector<std::shared_ptr<const ValueMatri
         if (m->columns != 1)
             columns = std::max(columns, m->columns);
     }
-    // Where every array has the result's size or is a single value, the part beyond all the
-    // stored parts is one value too: the rows of a whole column below the used cells cost one
-    // calculation.
+    // The part of the result that holds values other than one fill: within the stored parts of
+    // the arrays (a row repeated down the rows counts for its columns only, a column repeated
+    // across for its rows only), and within the size of an array smaller than the result, beyond
+    // which it gives #N/A. The rows of a whole column below the used cells cost one
+    // calculation, also where a column meets a row.
     bool sameSizes = true;
     int storedRows = 0;
     int storedColumns = 0;
@@ -456,12 +515,11 @@ FormulaEvaluator::elementwise(const std::vector<std::shared_ptr<const ValueMatri
             continue;
         if (m->rows != rows || m->columns != columns)
             sameSizes = false;
-        storedRows = std::max(storedRows, m->storedRows);
-        storedColumns = std::max(storedColumns, m->storedColumns);
-    }
-    if (!sameSizes) {
-        storedRows = rows;
-        storedColumns = columns;
+        if (m->rows == rows || m->rows > 1)
+            storedRows = std::max(storedRows, m->rows < rows ? m->rows : std::min(m->storedRows, rows));
+        if (m->columns == columns || m->columns > 1)
+            storedColumns = std::max(storedColumns,
+                                     m->columns < columns ? m->columns : std::min(m->storedColumns, columns));
     }
     // Arrays of one size of which some hold their values as a list: the result holds a value
     // where any of them does, and the rest is one value.
@@ -473,6 +531,11 @@ FormulaEvaluator::elementwise(const std::vector<std::shared_ptr<const ValueMatri
         return rr < m.rows && cc < m.columns ? m.at(rr, cc) : notAvailable;
     };
     std::vector<const CellValue*> elements(arrays.size());
+    auto valueAt = [&](int r, int c) {
+        for (std::size_t k = 0; k < arrays.size(); ++k)
+            elements[k] = &elementAt(*arrays[k], r, c);
+        return f(elements);
+    };
     auto fillOf = [&] {
         for (std::size_t k = 0; k < arrays.size(); ++k)
             elements[k] =
@@ -500,16 +563,43 @@ FormulaEvaluator::elementwise(const std::vector<std::shared_ptr<const ValueMatri
         }
         return Operand::ofArray(ValueMatrix::ofEntries(rows, columns, std::move(entries), fillOf()));
     }
-    ValueMatrix out(rows, columns, storedRows, storedColumns);
-    for (int r = 0; r < storedRows; ++r) {
-        for (int c = 0; c < storedColumns; ++c) {
-            for (std::size_t k = 0; k < arrays.size(); ++k)
-                elements[k] = &elementAt(*arrays[k], r, c);
-            out.stored(r, c) = f(elements);
+    // Beyond that part every value is the fill, unless a repeated row or column makes the
+    // values there differ: then the result is held whole.
+    std::optional<CellValue> fill;
+    bool alike = true;
+    auto agree = [&](CellValue v) {
+        if (!fill)
+            fill = std::move(v);
+        else if (!(v == *fill))
+            alike = false;
+    };
+    if (sameSizes) {
+        if (storedRows < rows || storedColumns < columns)
+            fill = fillOf();
+    } else {
+        if (storedRows < rows)
+            for (int c = 0; c < std::min(storedColumns + 1, columns) && alike; ++c)
+                agree(valueAt(storedRows, c));
+        if (storedColumns < columns)
+            for (int r = 0; r < std::min(storedRows + 1, rows) && alike; ++r)
+                agree(valueAt(r, storedColumns));
+        if (!alike) {
+            storedRows = rows;
+            storedColumns = columns;
+            fill.reset();
         }
     }
-    if (storedRows < rows || storedColumns < columns)
-        out.fill = fillOf();
+    // An array too large to hold is left to the spreadsheet program before it is made.
+    if (double(storedRows) * storedColumns > kMaxArrayElements) {
+        gaveUp_ = true;
+        return Operand::of(error("#VALUE!"));
+    }
+    ValueMatrix out(rows, columns, storedRows, storedColumns);
+    for (int r = 0; r < storedRows; ++r)
+        for (int c = 0; c < storedColumns; ++c)
+            out.stored(r, c) = valueAt(r, c);
+    if (fill)
+        out.fill = std::move(*fill);
     return Operand::ofArray(std::move(out));
 }
 
@@ -800,6 +890,22 @@ FormulaEvaluator::Operand FormulaEvaluator::aggregate(Id id, const Operand* args
     };
     for (int i = 0; i < argc && !isError(failure); ++i) {
         const Operand& arg = args[i];
+        // A block many formulas read is summed once: its totals, taken where they give what
+        // reading it would (a sum from 0).
+        const FormulaRef* block = arg.ref ? blockOf(arg) : nullptr;
+        const bool sums = id == Id::Sum || id == Id::Average;
+        if (const std::optional<BlockTotals> totals =
+                block && (!sums || sum == 0) ? totalsOf(*block) : std::nullopt) {
+            if (totals->error && !counting) {
+                failure = *totals->error;
+                continue;
+            }
+            sum += totals->sum;
+            low = std::min(low, totals->low);
+            high = std::max(high, totals->high);
+            count += id == Id::CountA ? totals->values : totals->numbers;
+            continue;
+        }
         if (arg.ref || arg.areas || arg.array) {
             forEachValueOf(arg, [&](const CellValue& v) {
                 if (v.type == Type::Number)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/sheet/CellValue.h"
+#include "platform/sheet/formula/FormulaCells.h"
 #include "platform/sheet/formula/FormulaCompiler.h"
 #include "platform/sheet/formula/FormulaProgram.h"
 #include "platform/sheet/formula/SortedSearch.h"
@@ -21,6 +22,7 @@
 #include "platform/sheet/formula/ValueMatrix.h"
 #include "platform/sheet/model/CellStore.h"
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,13 +38,14 @@ class FormulaEvaluator {
 public:
     // One store per sheet position; null for a sheet without cells. The values of blocks on a
     // sheet that holds no formula cannot change while the evaluator lives: they are read once and
-    // kept for every formula that reads the same block.
+    // kept for every formula that reads the same block. With the formula cells of a
+    // recalculation, so are those of large blocks whose cells are all settled (FormulaCells.h).
     // With a scope, INDIRECT finds the sheets a text names. Dates count in the 1904 date system
     // when date1904 is set. The rows hidden within a sheet's filtered blocks (one list per
     // sheet) are filtered: SUBTOTAL 1 to 11 pass over them.
     FormulaEvaluator(std::vector<const CellStore*> stores, const SharedStrings& strings,
                      const FormulaCompiler::Scope* scope = nullptr, bool date1904 = false,
-                     std::vector<std::vector<CellRange>> filters = {});
+                     std::vector<std::vector<CellRange>> filters = {}, FormulaCells* formulaCells = nullptr);
 
     // Whether the last evaluation read a formula cell whose result is not current (a formula
     // calculated every time may read cells its precedents do not name): its result is then not
@@ -162,6 +165,24 @@ private:
     // number as 0), read once per calculation; null for another block and for one holding an
     // error. Its values (whose storedColumns number the rows) in `values`.
     const std::vector<double>* numbersIn(const FormulaRef& block, const ValueMatrix*& values) const;
+    // Whether the values of the block cannot change while the evaluator lives: a block of one
+    // sheet that holds no formula, or a large block whose cells are all settled.
+    bool stable(const FormulaRef& block) const;
+    // What SUM, AVERAGE, MIN, MAX, COUNT and COUNTA take from a block: its numbers' sum (added
+    // from 0 in reading order), least and greatest, how many numbers and values it holds, and
+    // the first error in reading order.
+    struct BlockTotals {
+        double sum = 0;
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
+        long long numbers = 0;
+        long long values = 0;
+        std::optional<CellValue> error;
+    };
+    // The totals of a large stable block from its second use on; nothing otherwise. Blocks that
+    // share their first row and columns (A:A, or A$1:A2, A$1:A3, ... of running totals) share
+    // totals kept row by row, read further down as a later block reaches further.
+    std::optional<BlockTotals> totalsOf(const FormulaRef& block) const;
     // SUMPRODUCT of blocks that cannot change and hold no error, from their numbers; nothing
     // for other arguments.
     std::optional<double> stableSumProduct(const Operand* args, int argc) const;
@@ -187,6 +208,7 @@ private:
     bool date1904_;
     std::vector<bool> formulaFree_; // per sheet: holds no formula
     std::vector<std::vector<CellRange>> filters_;
+    FormulaCells* formulaCells_;
     mutable bool unsettled_ = false;
     mutable std::vector<std::pair<int, CellRef>> unsettledCells_;
     mutable bool gaveUp_ = false;
@@ -203,6 +225,23 @@ private:
     mutable std::map<const ValueMatrix*, std::optional<std::vector<double>>> numbers_;
     mutable std::map<std::tuple<const ValueMatrix*, int, bool>, std::optional<std::vector<SortedSearch::Key>>>
         searchKeys_;
+    struct RunningTotals {
+        struct Row {
+            int row = 0;
+            double sum = 0;
+            double low = std::numeric_limits<double>::infinity();
+            double high = -std::numeric_limits<double>::infinity();
+            long long numbers = 0;
+            long long values = 0;
+        };
+        std::vector<Row> rows; // the totals after each row holding a value
+        int readTo = 0;        // the rows read end here
+        int uses = 0;
+        int errorRow = 0; // the first row holding an error (0: none), and its error
+        CellValue error;
+    };
+    // By sheet, first row, first and last column.
+    mutable std::map<std::tuple<int, int, int, int>, RunningTotals> totals_;
 };
 
 } // namespace platform::sheet

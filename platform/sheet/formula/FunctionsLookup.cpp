@@ -116,7 +116,9 @@ std::optional<Criterion> wildcardOf(const CellValue& sought) {
 const std::vector<SortedSearch::Key>&
 FormulaEvaluator::searchKeys(const Operand& operand, const ValueMatrix& values, int line, bool vertical,
                              std::vector<SortedSearch::Key>& own) const {
-    if (const FormulaRef* block = blockOf(operand); block && !sheetHoldsFormulas(block->firstSheet)) {
+    // Kept only for the values a stable block keeps (valuesIn).
+    if (const FormulaRef* block = blockOf(operand);
+        block && stable(*block) && valuesIn(*block).get() == &values) {
         std::optional<std::vector<SortedSearch::Key>>& kept =
             searchKeys_[std::make_tuple(&values, line, vertical)];
         if (!kept)

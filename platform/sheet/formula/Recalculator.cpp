@@ -3,6 +3,7 @@
 
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "platform/sheet/formula/FormulaCells.h"
 #include "platform/sheet/formula/FormulaCompiler.h"
 #include "platform/sheet/formula/FormulaEvaluator.h"
 #include "platform/sheet/model/Parallel.h"
@@ -346,8 +347,9 @@ void Recalculator::buildIndex(const std::vector<Worksheet*>& sheets, const Scope
         CellKey dependent;
     };
     const std::size_t count = sheets.size();
-    // Per sheet read: the entries it makes, per sheet referred to.
-    std::vector<std::vector<std::vector<Entry>>> entries(count, std::vector<std::vector<Entry>>(count));
+    // Per sheet read: the entries it makes, each with the sheet referred to (a table of every
+    // pair of sheets would cost the square of the sheets).
+    std::vector<std::vector<std::pair<std::size_t, Entry>>> entries(count);
     std::vector<std::vector<CellKey>> hidden(count);
     std::vector<std::vector<ArrayBlock>> blocks(count);
     shapes_.clear();
@@ -374,7 +376,7 @@ void Recalculator::buildIndex(const std::vector<Worksheet*>& sheets, const Scope
                     shapes_[s]->compile(store->formulaText(cell.formula), int(s), at, scope, kind.array);
                 for (const FormulaRef& ref : program.precedents)
                     for (int t = std::max(ref.firstSheet, 0); t <= ref.lastSheet && t < int(count); ++t)
-                        entries[s][std::size_t(t)].push_back(Entry{ref.range, key});
+                        entries[s].emplace_back(std::size_t(t), Entry{ref.range, key});
                 if (program.hiddenPrecedents)
                     hidden[s].push_back(key);
                 if (kind.array && !kind.block.isSingleCell())
@@ -384,10 +386,16 @@ void Recalculator::buildIndex(const std::vector<Worksheet*>& sheets, const Scope
     });
     index_ = std::make_unique<DependencyIndex>(int(count));
     indexSheets_ = sheets;
+    // The entries by sheet referred to, in the order of the sheets read.
+    std::vector<std::vector<Entry>> byTarget(count);
+    for (auto& made : entries) {
+        for (const auto& [t, e] : made)
+            byTarget[t].push_back(e);
+        std::vector<std::pair<std::size_t, Entry>>().swap(made);
+    }
     runParallelOverCells(count, cells, [&](std::size_t t) {
-        for (std::size_t s = 0; s < count; ++s)
-            for (const Entry& e : entries[s][t])
-                index_->add(int(t), e.range, e.dependent);
+        for (const Entry& e : byTarget[t])
+            index_->add(int(t), e.range, e.dependent);
     });
     index_->prepare();
     hidden_.clear();
@@ -489,8 +497,9 @@ public:
         : owner_(owner)
         , sheets_(sheets)
         , scope_(scope)
+        , formulaCells_(storesOf(sheets), filledOf(owner.arrayBlocks_))
         , evaluator_(storesOf(sheets), *impl(owner.workbook_).strings, &scope,
-                     impl(owner.workbook_).workbookPart->date1904, filtersOf(sheets)) {}
+                     impl(owner.workbook_).workbookPart->date1904, filtersOf(sheets), &formulaCells_) {}
 
     void run(const std::vector<CellKey>& dirty) {
         for (CellKey root : dirty) {
@@ -516,6 +525,13 @@ private:
         return stores;
     }
 
+    static std::vector<FormulaCells::Filled> filledOf(const std::vector<ArrayBlock>& blocks) {
+        std::vector<FormulaCells::Filled> filled;
+        for (const ArrayBlock& b : blocks)
+            filled.push_back({b.sheet, b.block, DependencyIndex::cellOf(b.formula)});
+        return filled;
+    }
+
     static std::vector<std::vector<CellRange>> filtersOf(const std::vector<Worksheet*>& sheets) {
         std::vector<std::vector<CellRange>> filters;
         for (Worksheet* sheet : sheets)
@@ -528,17 +544,15 @@ private:
         return store ? store->find(DependencyIndex::cellOf(key)) : nullptr;
     }
 
-    // Visits the formula cells within the blocks the program names (sheets without formula
-    // cells have none: their blocks are not walked), in reading order.
-    template <class F> void forEachPrecedent(const FormulaProgram& program, F&& visit) const {
+    // Visits the formula cells within the blocks the program names that may not be settled
+    // (sheets without formula cells have none: their blocks are not walked), in reading order.
+    template <class F> void forEachPrecedent(const FormulaProgram& program, F&& visit) {
         for (const FormulaRef& ref : program.precedents) {
             for (int s = std::max(ref.firstSheet, 0); s <= ref.lastSheet && s < int(sheets_.size()); ++s) {
-                CellStore* store = storeOf(sheets_[std::size_t(s)]);
-                if (!store || !evaluator_.sheetHoldsFormulas(s))
+                if (!evaluator_.sheetHoldsFormulas(s))
                     continue;
-                std::as_const(*store).forEachIn(ref.range, [&](int row, const Cell& cell) {
-                    if (cell.formula)
-                        visit(DependencyIndex::key(s, {row, cell.col}), cell);
+                formulaCells_.forEachUnsettled(s, ref.range, [&](int row, const Cell& cell) {
+                    visit(DependencyIndex::key(s, {row, cell.col}), cell);
                 });
                 // The cells an array formula fills are read through its formula cell.
                 for (const ArrayBlock& b : owner_.arrayBlocks_)
@@ -583,7 +597,7 @@ private:
     }
 
     // Whether a cell it names is not current (or is the cell itself).
-    bool readsUnsettled(const FormulaProgram& program, CellKey key) const {
+    bool readsUnsettled(const FormulaProgram& program, CellKey key) {
         bool unsettled = false;
         forEachPrecedent(program, [&](CellKey precedent, const Cell& c) {
             if (precedent == key || (c.flags & (CellStore::kDirty | CellStore::kStale)))
@@ -675,6 +689,7 @@ private:
     Recalculator& owner_;
     const std::vector<Worksheet*>& sheets_;
     const Scope& scope_;
+    FormulaCells formulaCells_;
     const FormulaEvaluator evaluator_;
     std::vector<Frame> stack_;
 };

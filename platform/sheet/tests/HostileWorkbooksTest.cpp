@@ -74,6 +74,27 @@ TEST(HostileWorkbooks, FormulasOverWholeColumnsCostWhatTheSheetHolds) {
                  100);
 }
 
+// A column times a row is worked out over the rows the sheet holds: over whole columns the
+// header row's texts enter the product (#VALUE!, as the spreadsheet program says), over the
+// filled rows the sum comes out, a column times the whole first row costs the same; a sum whose
+// rows beyond the filled ones differ by column would be an array past the element limit, left
+// to the program without being made.
+TEST(HostileWorkbooks, AColumnTimesARowCostsWhatTheSheetHolds) {
+    expectValues(testsupport::hostileWorkbook(QStringLiteral("broadcast")),
+                 {{"F!A1", "#VALUE!"}, // SUMPRODUCT((S!A:A="x")*(S!B1:M1="Jan")*S!B:M)
+                  {"F!A2", "7650"},    // SUMPRODUCT((S!A2:A101="x")*(S!B1:M1="Mar")*S!B2:M101)
+                  {"F!A3", "50"},      // SUMPRODUCT((S!A:A="x")*(S!B1:XFD1="Jan"))
+                  {"F!A4", " stale"}}, // SUMPRODUCT((S!A:A="x")+(S!B1:XFD1="Jan"))
+                 100);
+}
+
+// 10,000 sheets of one formula each, every one reading the sheet before: the recalculation
+// costs what the sheets hold, not the square of their number.
+TEST(HostileWorkbooks, TenThousandSheetsOfOneFormulaCostWhatTheyHold) {
+    expectValues(testsupport::hostileWorkbook(QStringLiteral("sheets"), 10000),
+                 {{"S1!B1", "1"}, {"S10000!B1", "50005000"}}, 200);
+}
+
 // Styles and texts past a spreadsheet program's limits are refused before they are read into
 // memory, with what they hold too much of; up to the limits the lists open.
 TEST(HostileWorkbooks, StylesAndTextsBeyondASpreadsheetsLimitsAreRefusedAndWithinThemOpen) {

@@ -3,9 +3,9 @@
 // read once: their results are those of reading every cell. A table of 3,000 rows written by openpyxl --
 // numbers with a duplicate key, texts in two letter cases, numbers written as texts, truth values, empty
 // cells, 0.1+0.2 beside 0.3 -- is read by formulas that each stand twice (an index is made on a column's
-// second use); every result equals the result of the same workbook whose table holds a formula, so that it is
-// read cell by cell, and LibreOffice's recalculation of the saved workbook but where LibreOffice differs from
-// the spreadsheet program.
+// second use); every result equals the result of the same formula calculated alone in a workbook whose table
+// holds a formula (a block's first use in a calculation reads it cell by cell), and LibreOffice's
+// recalculation of the saved workbook but where LibreOffice differs from the spreadsheet program.
 #include "SheetTestSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
@@ -122,11 +122,12 @@ TEST(IndexedLookups, GiveWhatReadingEveryCellGives) {
     auto indexed = Workbook::open(indexedPath);
     auto read = Workbook::open(writeWorkbook(true));
     const Worksheet& calc = indexed->sheet(QStringLiteral("Calc"));
-    const Worksheet& plain = read->sheet(QStringLiteral("Calc"));
+    Worksheet& plain = read->sheet(QStringLiteral("Calc"));
     for (int row = 1; row <= 2 * count; ++row) {
         const std::string formula = calc.formula({row, 1}).toStdString();
         EXPECT_FALSE(calc.isStale({row, 1})) << formula;
-        EXPECT_EQ(calc.value({row, 1}), plain.value({row, 1})) << formula;
+        plain.setEntry({1, 3}, calc.formula({row, 1}));
+        EXPECT_EQ(calc.value({row, 1}), plain.value({1, 3})) << formula;
         EXPECT_EQ(calc.value({row, 1}), calc.value({(row - 1) % count + 1, 1})) << formula;
     }
     indexed->save();
