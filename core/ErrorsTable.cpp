@@ -56,6 +56,9 @@ namespace {
 
 // The first n characters of text, counted as the database counts them (a character outside
 // the basic plane is one character, and is never split).
+// The size of the Errors table's columns of values (MF_Value, Change_Value).
+constexpr qsizetype kValueColumnSize = 255;
+
 QString firstCharacters(const QString& text, qsizetype n) {
     qsizetype characters = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -186,6 +189,27 @@ bool LogCellErrors(const std::vector<CellError>& errors) {
         return true;
     return writeErrorRows(errors.size(),
                           [&](std::size_t n, platform::db::Recordset& r) { setCellError(r, errors[n]); });
+}
+
+bool RefusedCellBooked(const QString& userFileName, const QString& masterFileName, const QString& cellAddress,
+                       const QString& masterValue, const QString& changedValue) {
+    if (!gDB3)
+        gDB3 = std::make_unique<cDB3>();
+    gDB3->SetConnection();
+    const platform::db::SqlCondition file =
+        platform::db::sameNames({{"UF_name", userFileName},
+                                 {"MF_Name", masterFileName},
+                                 {"Budget_Name", gOptions ? gOptions->BudgetNameContext : QString()}});
+    // The values as their columns hold them (cut short as the row's writing cuts them).
+    return gDB3->Cnn()
+               .scalar(
+                   QStringLiteral("SELECT COUNT(*) FROM Errors WHERE Corrupt_Error = 1 AND A1Style = ? AND "
+                                  "coalesce(MF_Value, '') = ? AND coalesce(Change_Value, '') = ? AND ") +
+                       file.sql,
+                   QVariantList{cellAddress, firstCharacters(masterValue, kValueColumnSize),
+                                firstCharacters(changedValue, kValueColumnSize)} +
+                       file.values)
+               .toLongLong() > 0;
 }
 
 bool LogFileMissingError(const QString& userFileName, bool fileMissing, const QString& budgetName) {

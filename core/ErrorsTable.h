@@ -72,6 +72,13 @@ struct CellError {
 // disk, however many cells. A failure is thrown, the rows before it kept.
 bool LogCellErrors(const std::vector<CellError>& errors);
 
+// Whether the refused cell of a user file is booked already (a row of Corrupt_Error with the same
+// file, master, cell and both values, as far as their columns hold them): a file that waits with
+// the same refused cell is booked once, however many runs show it. Throws on a failure of the
+// database.
+bool RefusedCellBooked(const QString& userFileName, const QString& masterFileName, const QString& cellAddress,
+                       const QString& masterValue, const QString& changedValue);
+
 // A user file that was not found.
 bool LogFileMissingError(const QString& userFileName, bool fileMissing, const QString& budgetName);
 

@@ -134,8 +134,10 @@ void ReportRefusedCell(int row, int column, const QString& masterText, const QSt
                                 QStringLiteral("CorruptedFilename"), userFile);
     core::gOptions->CorruptedFilename = userFile;
     core::gOptions->CorruptedFlag = true;
-    core::LogCellError(row, column, false, true, false, CellLabel(row, column), userFile, QStringLiteral("1"),
-                       QStringLiteral("0"), masterFile, masterText, userText);
+    // Booked once while the file waits with the same refused cell; asked at every run.
+    if (!core::RefusedCellBooked(userFile, masterFile, CellLabel(row, column), masterText, userText))
+        core::LogCellError(row, column, false, true, false, CellLabel(row, column), userFile,
+                           QStringLiteral("1"), QStringLiteral("0"), masterFile, masterText, userText);
     const auto answer = platform::ui::msgBox(question, platform::ui::Buttons::YesNo, core::appTitle());
     if (answer != platform::ui::Answer::Yes)
         core::gOptions->CancelOp = true;

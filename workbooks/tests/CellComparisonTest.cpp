@@ -111,6 +111,25 @@ TEST_F(CompareSheetArraysTest, CorruptedFormulaIsRecordedAndAsked) {
     }
 }
 
+// A file that waits with the same refused cell is asked about at every run, but booked once; a
+// new value in the cell is booked again.
+TEST_F(CompareSheetArraysTest, ARefusedCellIsBookedOnceWhileTheFileWaits) {
+    const CellTexts master = table({{"Item", "Total"}, {"North", "=SUM(C2:D2)"}});
+    execute("DELETE FROM Errors");
+    for (const char* typed : {"410", "410", "420"}) {
+        SCOPED_TRACE(typed);
+        core::gOptions->CorruptedFlag = false;
+        testsupport::ScopedScriptedUi ui;
+        ui->answerMessages({Answer::Yes});
+        const CellTexts user = table({{"Item", "Total"}, {"North", typed}});
+        EXPECT_FALSE(
+            workbooks::CompareSheetArrays(master, user, 2, 2, "Sales.xlsx", "Budget.xlsx").has_value());
+        EXPECT_EQ(ui->asked().size(), 1u) << "asked at every run";
+    }
+    EXPECT_EQ(rows("SELECT A1Style, Change_Value FROM Errors ORDER BY Change_Value"),
+              (QStringList{"B2|410", "B2|420"}));
+}
+
 TEST_F(CompareSheetArraysTest, CellBeyondTheUserSheetIsACorruptedFormula) {
     const CellTexts master = table({{"Item", "Q1"}, {"North", "100"}, {"South", "200"}});
     const CellTexts user = table({{"Item", "Q1"}, {"North", "100"}});

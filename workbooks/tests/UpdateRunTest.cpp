@@ -222,7 +222,8 @@ TEST_F(UpdateRunTest, CorruptedFormulaSkipsTheFileOrStopsTheRun) {
     EXPECT_EQ(cell(master_, "Costs", "B2"), "60") << "Yes goes on with the next file";
     EXPECT_EQ(state("Sales"), "1|1|0|as cut") << "marked corrupt and left waiting";
     EXPECT_EQ(state("Costs"), "0|0|0|merged");
-    EXPECT_EQ(errorCount("Corrupt_Error = 1 AND A1Style = 'D2'"), 2) << "one row per question";
+    EXPECT_EQ(errorCount("Corrupt_Error = 1 AND A1Style = 'D2'"), 1)
+        << "asked at each run, booked once while the file waits with it";
     std::unique_ptr<platform::sheet::Workbook> book =
         platform::sheet::Workbook::open(master_, OpenOptions::readOnlyAccess());
     EXPECT_TRUE(book->sheet("Costs").isProtected() && book->sheet("Costs").verifyPassword(kCostsPassword));
