@@ -6,14 +6,18 @@
 #include "core/cOptions.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventPump.h"
+#include "platform/ui/MenuHost.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/WindowPlace.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 namespace core {
 
@@ -50,13 +54,28 @@ bool bigLayoutWanted() {
     return gOptions && gOptions->FrmWaitBig;
 }
 
+// The window the run was started from: the active one, else the program's main window. The
+// wait window opens centred on it and stays above it.
+QWidget* ownerOfRun() {
+    if (QWidget* active = QApplication::activeWindow(); active && !qobject_cast<frmWait*>(active))
+        return active;
+    return platform::ui::menuHost();
+}
+
 } // namespace
 
 frmWait& frmWait::load() {
     if (!instance_) {
+        QWidget* owner = ownerOfRun();
         instance_ = new frmWait(bigLayoutWanted());
         if (instance_->big_ && gOptions)
             gOptions->ActiveForm = instance_.data();
+        if (owner) {
+            instance_->winId();
+            if (QWindow* shown = instance_->windowHandle(); shown && owner->window()->windowHandle())
+                shown->setTransientParent(owner->window()->windowHandle());
+        }
+        platform::ui::centreOnOwner(*instance_, owner);
     }
     return *instance_;
 }

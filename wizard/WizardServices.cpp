@@ -11,6 +11,7 @@
 #include "platform/sys/PlaceholderRow.h"
 #include "platform/ui/MenuHost.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowPlace.h"
 #include "platform/ui/WizardControl.h"
 #include "wizard/GetDefaultAuthor.h"
 #include "wizard/frmQSWizard.h"
@@ -51,7 +52,10 @@ frmWizard& loadWizard(QWidget* owner) {
 } // namespace
 
 bool ShowWizard(QWidget* owner) {
+    const bool fresh = !frmWizard::loaded();
     frmWizard& form = loadWizard(owner);
+    if (fresh)
+        platform::ui::centreOnOwner(form, owner);
     form.show();
     form.raise();
     form.activateWindow();
@@ -111,8 +115,10 @@ QString NewBudgetWizard(bool& flag) {
 // their window; the opener of the QuickStart window is here with the other openers.
 bool ShowQSWizard(QWidget* owner, const QString& caption, const QList<QSWorkbookRow>& rows) {
     frmQSWizard* form = frmQSWizard::loaded();
-    if (!form)
+    if (!form) {
         form = new frmQSWizard(owner);
+        platform::ui::centreOnOwner(*form, owner);
+    }
     form->setWindowTitle(caption);
     for (const QSWorkbookRow& row : rows)
         form->addWorkbook(row.fileName, row.fullPath);

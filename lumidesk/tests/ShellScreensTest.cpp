@@ -89,8 +89,8 @@ TEST_F(ShellScreens, SendMailWindowOnTheScreen) {
     const QRect screen = main->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(window->frameGeometry()));
     EXPECT_EQ(window->parentWidget(), main);
-    EXPECT_EQ(window->frameGeometry().top(), main->geometry().top())
-        << "on the main window, not the screen's top";
+    EXPECT_EQ(window->frameGeometry().topLeft(), main->centralWidget()->mapToGlobal(QPoint(0, 0)))
+        << "at the top-left corner of the main window's client area, below its menus and toolbar";
 
     const QString folder = qEnvironmentVariable("LUMIDESK_SCREENSHOT_DIR");
     if (folder.isEmpty())

@@ -1,6 +1,8 @@
 // See HelpWindow.h.
 #include "platform/ui/HelpWindow.h"
 
+#include "platform/ui/WindowPlace.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -114,8 +116,11 @@ HelpWindow* HelpWindow::instance() {
     for (QWidget* shown : QApplication::topLevelWidgets())
         if (auto* help = qobject_cast<HelpWindow*>(shown); help && help->isVisible())
             window = help;
-    if (!window)
+    if (!window) {
         window = new HelpWindow;
+        // Over the window asking for help, wholly on its screen.
+        centreOnOwner(*window, QApplication::activeWindow());
+    }
     window->show();
     window->raise();
     window->activateWindow();

@@ -1,0 +1,192 @@
+// Where the windows open on a real screen, framed by a real window manager (Xvfb with openbox,
+// started by the test): a window the program places relative to its owner lands in the owner's
+// client area below its menus and toolbar, the others are centred on their owner, and every
+// frame lies wholly on the owner's screen -- a restarted main window's too. With
+// LUMIDESK_SCREENSHOT_DIR set, each case saves the whole screen there to look at.
+#include "MainWindowFixture.h"
+#include "core/cOptions.h"
+#include "core/frmWait.h"
+#include "lumidesk/DesktopHelp.h"
+#include "platform/ui/HelpWindow.h"
+#include "platform/ui/LoadedWindows.h"
+#include "platform/ui/Twips.h"
+#include "support/OnScreen.h"
+#include "support/ScriptedUi.h"
+#include "wizard/WizardServices.h"
+#include "wizard/frmQSWizard.h"
+
+#include <QDir>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumideskTest::MainWindowFixture;
+
+// The cases below, run in a child on a display of the test's own.
+TEST(WindowPlacement, UnderAWindowManager) {
+    if (testsupport::onScreen())
+        GTEST_SKIP() << "the child runs the cases themselves";
+    testsupport::OnScreenSession session;
+    ASSERT_TRUE(session.ready()) << session.problem().toStdString();
+    const testsupport::ProgramResult child = session.runCases(QStringLiteral("WindowsOnScreen.*"));
+    EXPECT_TRUE(child.finished);
+    EXPECT_EQ(child.exitCode, 0) << child.out.toStdString() << child.err.toStdString();
+    EXPECT_FALSE(child.out.contains(QStringLiteral("[  SKIPPED ]"))) << child.out.toStdString();
+    EXPECT_TRUE(child.out.contains(QStringLiteral("[  PASSED  ] 5 tests."))) << child.out.toStdString();
+}
+
+class WindowsOnScreen : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        if (!testsupport::onScreen())
+            GTEST_SKIP() << "run on a real display by WindowPlacement.UnderAWindowManager";
+    }
+
+    // The main window at a place of the test's, shown and framed.
+    lumidesk::frmMain* shownMain(const QRect& place) {
+        lumidesk::frmMain* main = makeMain();
+        main->setGeometry(place);
+        main->show();
+        main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+        settle();
+        return main;
+    }
+
+    // Lets the window manager frame and place what was shown.
+    static void settle() { QTest::qWait(500); }
+
+    static QRect available(const QWidget& window) { return window.screen()->availableGeometry(); }
+
+    // The window's centre lies within 10 % of the owner's size from the owner's centre.
+    static void expectCentredOn(const QWidget& window, const QWidget& owner) {
+        const QPoint off = window.frameGeometry().center() - owner.frameGeometry().center();
+        EXPECT_LE(std::abs(off.x()), owner.frameGeometry().width() / 10)
+            << window.objectName().toStdString() << " off by " << off.x() << "," << off.y();
+        EXPECT_LE(std::abs(off.y()), owner.frameGeometry().height() / 10)
+            << window.objectName().toStdString() << " off by " << off.x() << "," << off.y();
+    }
+
+    static void expectOnScreen(const QWidget& window) {
+        EXPECT_TRUE(available(window).contains(window.frameGeometry()))
+            << window.objectName().toStdString() << " frame at " << window.frameGeometry().x() << ","
+            << window.frameGeometry().y() << " size " << window.frameGeometry().width() << "x"
+            << window.frameGeometry().height();
+    }
+
+    static void saveScreen(const QWidget& on, const QString& name) {
+        const QString folder = qEnvironmentVariable("LUMIDESK_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        EXPECT_TRUE(on.screen()->grabWindow(0).save(folder + u'/' + name));
+    }
+};
+
+// The send-mail window, placed by the program at the corner of the main window's client area: below
+// its menus and toolbar, never over them, and wholly on the screen.
+TEST_F(WindowsOnScreen, ThePlacedWindowsOpenInTheClientArea) {
+    execute(QStringLiteral("INSERT INTO Budgets (Budget_Name, Active) VALUES ('Plan', 1)"));
+    core::gOptions->BudgetNameContext = QStringLiteral("Plan");
+    write("Runtime", "ShowToolbar", QStringLiteral("True"));
+    lumidesk::frmMain* main = shownMain(QRect(60, 50, 900, 640));
+    testsupport::ScopedScriptedUi ui;
+    ui->acceptUnscriptedMessages();
+    main->menuItem(QStringLiteral("mnuSendMail"))->trigger();
+    QWidget* window = platform::ui::LoadedWindows::find(QStringLiteral("frmMail"));
+    ASSERT_NE(window, nullptr);
+    settle();
+    const QPoint client = main->centralWidget()->mapToGlobal(QPoint(0, 0));
+    EXPECT_GE(window->frameGeometry().top(), client.y() - 1) << "below the menus and the toolbar";
+    EXPECT_LE(std::abs(window->frameGeometry().left() - client.x()), 1);
+    expectOnScreen(*window);
+    saveScreen(*main, QStringLiteral("placement-send-mail.png"));
+}
+
+// The wait window of a run, the QuickStart window and the help window open centred on the window
+// they were asked from, wholly on the screen; the wait window stays above it.
+TEST_F(WindowsOnScreen, TheOtherWindowsOpenCentredOnTheirOwner) {
+    lumidesk::frmMain* main = shownMain(QRect(100, 60, 820, 600));
+
+    core::frmWait& wait = core::frmWait::load();
+    wait.show();
+    settle();
+    expectCentredOn(wait, *main);
+    expectOnScreen(wait);
+    saveScreen(*main, QStringLiteral("placement-wait.png"));
+    main->activateWindow();
+    main->raise();
+    settle();
+    ASSERT_NE(wait.windowHandle(), nullptr);
+    EXPECT_EQ(wait.windowHandle()->transientParent(), main->windowHandle()) << "kept above the main window";
+    core::frmWait::unload();
+
+    ASSERT_TRUE(wizard::ShowQSWizard(main, wizard::frmQSWizard::kCaption, {}));
+    wizard::frmQSWizard* quickStart = wizard::frmQSWizard::loaded();
+    ASSERT_NE(quickStart, nullptr);
+    settle();
+    expectCentredOn(*quickStart, *main);
+    expectOnScreen(*quickStart);
+    saveScreen(*main, QStringLiteral("placement-quickstart.png"));
+    quickStart->close();
+
+    lumidesk::UseDesktopHelpPages();
+    main->activateWindow();
+    settle();
+    platform::ui::HelpWindow* help = platform::ui::HelpWindow::showPage(QStringLiteral("frmMain"));
+    settle();
+    expectCentredOn(*help, *main);
+    expectOnScreen(*help);
+    saveScreen(*main, QStringLiteral("placement-help.png"));
+}
+
+// A main window low on the screen: the help window asked from it still lies wholly on the screen.
+TEST_F(WindowsOnScreen, AWindowNearTheScreensEdgeStaysOnIt) {
+    lumidesk::frmMain* main = makeMain();
+    main->show();
+    settle();
+    const QRect area = available(*main);
+    main->setGeometry(QRect(area.left() + 300, area.bottom() - 260, 700, 240));
+    main->activateWindow();
+    settle();
+    lumidesk::UseDesktopHelpPages();
+    platform::ui::HelpWindow* help = platform::ui::HelpWindow::showPage(QStringLiteral("frmMain"));
+    settle();
+    expectOnScreen(*help);
+    saveScreen(*main, QStringLiteral("placement-help-low.png"));
+}
+
+// The main window restored from a place stored on a larger screen (or the defaults, whose bottom
+// edge with the title bar lies below a 768-pixel screen) lies wholly on the screen once framed.
+TEST_F(WindowsOnScreen, ARestartedMainWindowLiesWhollyOnTheScreen) {
+    write("Runtime", "MainTop", QStringLiteral("2400"));
+    write("Runtime", "MainLeft", QStringLiteral("1440"));
+    lumidesk::frmMain* main = makeMain();
+    main->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+    settle();
+    expectOnScreen(*main);
+    EXPECT_GT(main->frameGeometry().height(), main->height()) << "framed by the window manager";
+    saveScreen(*main, QStringLiteral("placement-main-restarted.png"));
+}
+
+// The wizard opened from the main window is centred on it.
+TEST_F(WindowsOnScreen, TheWizardOpensCentredOnTheMainWindow) {
+    lumidesk::frmMain* main = shownMain(QRect(80, 40, 860, 660));
+    testsupport::ScopedScriptedUi ui;
+    ui->acceptUnscriptedMessages();
+    ASSERT_TRUE(wizard::ShowWizard(main));
+    QWidget* form = platform::ui::LoadedWindows::find(QStringLiteral("frmWizard"));
+    ASSERT_NE(form, nullptr);
+    settle();
+    expectCentredOn(*form, *main);
+    expectOnScreen(*form);
+    saveScreen(*main, QStringLiteral("placement-wizard.png"));
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// See OnScreen.h.
+#include "support/OnScreen.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+constexpr int kStartMs = 20000;
+
+std::unique_ptr<QProcess> startInGroup(const QString& program, const QStringList& args,
+                                       const QProcessEnvironment& environment) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    process->start(program, args);
+    if (!process->waitForStarted())
+        return nullptr;
+    return process;
+}
+
+// Stops the process and everything it started: SIGTERM, then SIGKILL after a grace period.
+void stop(std::unique_ptr<QProcess>& process) {
+    if (!process)
+        return;
+    const auto group = static_cast<pid_t>(process->processId());
+    if (group > 0) {
+        ::kill(-group, SIGTERM);
+        if (!process->waitForFinished(5000)) {
+            ::kill(-group, SIGKILL);
+            process->waitForFinished(5000);
+        }
+    }
+    process.reset();
+}
+
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > kStartMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// A display number whose server socket and lock are not there.
+int freeDisplay() {
+    for (int number = 90; number < 190; ++number)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            return number;
+    return -1;
+}
+
+} // namespace
+
+OnScreenSession::OnScreenSession(QSize screen) {
+    const int number = freeDisplay();
+    if (number < 0) {
+        problem_ = QStringLiteral("no free X display number");
+        return;
+    }
+    display_ = QStringLiteral(":%1").arg(number);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    server_ = startInGroup(QStringLiteral("Xvfb"),
+                           {display_, QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                           environment);
+    if (!server_ ||
+        !waitFor([number] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); })) {
+        problem_ = QStringLiteral("Xvfb did not start on ") + display_;
+        return;
+    }
+    environment.insert(QStringLiteral("DISPLAY"), display_);
+    windowManager_ = startInGroup(QStringLiteral("openbox"), {}, environment);
+    // The window manager is up once it has named itself on the root window.
+    const bool managed =
+        windowManager_ && waitFor([&environment] {
+            QProcess look;
+            look.setProcessEnvironment(environment);
+            look.start(QStringLiteral("xprop"),
+                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            return look.waitForFinished(5000) && look.exitCode() == 0 &&
+                   look.readAllStandardOutput().contains("window id");
+        });
+    if (!managed)
+        problem_ = QStringLiteral("openbox did not start on ") + display_;
+}
+
+OnScreenSession::~OnScreenSession() {
+    stop(windowManager_);
+    stop(server_);
+}
+
+ProgramResult OnScreenSession::runCases(const QString& filter, int timeoutMs) const {
+    const QByteArray previousDisplay = qgetenv("DISPLAY");
+    const QByteArray previousPlatform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("DISPLAY", display_.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("LUMIVANE_ON_SCREEN", "1");
+    ProgramResult result = runProgram(QCoreApplication::applicationFilePath(),
+                                      {QStringLiteral("--gtest_filter=") + filter}, timeoutMs);
+    qunsetenv("LUMIVANE_ON_SCREEN");
+    qputenv("QT_QPA_PLATFORM", previousPlatform);
+    if (previousDisplay.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", previousDisplay);
+    return result;
+}
+
+bool onScreen() {
+    return qEnvironmentVariable("LUMIVANE_ON_SCREEN") == QLatin1String("1");
+}
+
+} // namespace testsupport
