@@ -4,6 +4,10 @@
 // loading, recalculating and saving the same workbook beside it.
 //   formulas_bench INPUT.xlsx OUTPUT.xlsx
 // prints "seconds=<s> stale=<n>".
+// With --calculate, the first calculation of every formula of the workbook (as written without
+// results) and the save, from the open on:
+//   formulas_bench --calculate INPUT.xlsx OUTPUT.xlsx
+// prints "seconds=<s> stale=<n>".
 // With --chains, columns of ROWS formulas that each reach the row before (or after) through
 // INDIRECT and OFFSET, built in memory: after a write to the first cell, which every formula of
 // the columns follows, the time of bringing every result up to date, to be compared for
@@ -40,6 +44,17 @@ int lookupsAndCriteria(const char* input, const char* output) {
     Worksheet& data = wb->sheet(QStringLiteral("Data"));
     for (int k = 0; k < 100; ++k)
         data.setValue({1 + k * 97, 4}, CellValue::fromNumber(500 + k));
+    wb->calculate();
+    const std::size_t stale = wb->staleCells().size();
+    wb->saveAs(QString::fromLocal8Bit(output));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("seconds=%.3f stale=%zu\n", seconds, stale);
+    return 0;
+}
+
+int calculateAll(const char* input, const char* output) {
+    const auto start = Clock::now();
+    auto wb = Workbook::open(QString::fromLocal8Bit(input));
     wb->calculate();
     const std::size_t stale = wb->staleCells().size();
     wb->saveAs(QString::fromLocal8Bit(output));
@@ -115,6 +130,8 @@ int wholeColumns(int rows) {
 int main(int argc, char** argv) {
     platform::sys::KeepLocalTimeZone(); // as the programs do
     try {
+        if (argc == 4 && std::strcmp(argv[1], "--calculate") == 0)
+            return calculateAll(argv[2], argv[3]);
         if (argc == 3 && std::strcmp(argv[1], "--chains") == 0)
             return chains(std::atoi(argv[2]));
         if (argc == 3 && std::strcmp(argv[1], "--whole-columns") == 0)
@@ -125,7 +142,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: formulas_bench INPUT.xlsx OUTPUT.xlsx | formulas_bench --chains ROWS | "
-                         "formulas_bench --whole-columns ROWS\n");
+    std::fprintf(stderr,
+                 "usage: formulas_bench INPUT.xlsx OUTPUT.xlsx | formulas_bench --calculate INPUT.xlsx "
+                 "OUTPUT.xlsx | formulas_bench --chains ROWS | formulas_bench --whole-columns ROWS\n");
     return 2;
 }

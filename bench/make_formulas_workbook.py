@@ -3,6 +3,11 @@
 # category, amount, key) and a sheet "Calc" of 10,000 lookup and conditional formulas over it
 # (SUMIFS, COUNTIFS, VLOOKUP, XLOOKUP, INDEX/MATCH, SUMPRODUCT in turn), written by openpyxl.
 #   /usr/bin/python3 make_formulas_workbook.py OUTPUT.xlsx
+# With KIND and ROWS, a sheet of ROWS numbers in column A (each about twice, in no order) and in
+# column B of every row one formula of that kind over column A of its own sheet:
+#   countif  =COUNTIF(A:A,Ai)        sumif  =SUMIF(A:A,Ai,A:A)    share    =Ai/SUM(A:A)
+#   vlookup  =VLOOKUP(Ai,A:A,1,FALSE) match =MATCH(Ai,A:A,0)      running  =SUM(A$1:Ai)
+#   /usr/bin/python3 make_formulas_workbook.py OUTPUT.xlsx KIND ROWS
 import random
 import sys
 
@@ -12,7 +17,30 @@ ROWS = 10000
 FORMULAS = 10000
 
 
+PER_ROW = {
+    "countif": "=COUNTIF(A:A,A%d)",
+    "sumif": "=SUMIF(A:A,A%d,A:A)",
+    "share": "=A%d/SUM(A:A)",
+    "vlookup": "=VLOOKUP(A%d,A:A,1,FALSE)",
+    "match": "=MATCH(A%d,A:A,0)",
+    "running": "=SUM(A$1:A%d)",
+}
+
+
+def per_row(path, kind, rows):
+    random.seed(13)
+    wb = openpyxl.Workbook()
+    sheet = wb.active
+    sheet.title = "Rows"
+    for r in range(1, rows + 1):
+        sheet.append([random.randint(1, rows // 2), PER_ROW[kind] % r])
+    wb.save(path)
+
+
 def main():
+    if len(sys.argv) == 4:
+        per_row(sys.argv[1], sys.argv[2], int(sys.argv[3]))
+        return
     random.seed(11)
     wb = openpyxl.Workbook()
     data = wb.active

@@ -12,6 +12,8 @@
 #   formulas: <r> times faster than LibreOffice recalculating the same workbook
 #   chains: <t> s for 10,000 rows ..., <t2> s for 100,000 rows (<r> times for 10 times the rows)
 #   whole columns: <t> s to recalculate 1,000 formulas ..., peak memory <m> MB
+#   per row <kind>: <t> s for 10,000 rows, <t2> s for 40,000 rows (<g> times for 4 times the rows),
+#   LibreOffice <l> s and <l2> s: <r> times faster at 40,000 rows
 # Then the update run, for 100 and for 1,000 user files:
 #   update run: <t> s for 100 user files into 10 masters, <r> times faster than openpyxl, <f> times
 #   the layer's own read-and-save
@@ -19,6 +21,7 @@
 # Then the spreadsheet program's sheet view:
 #   sheet view: <t> s from start to the first painted sheet of a 1,000,000-cell workbook, <r> times
 #   faster than LibreOffice loading it headless, scrolling <f> ms a page
+#   sheet tabs: <t> s from start to the first painted sheet of a workbook of 10,000 sheets
 # The whole budget cycle (each step's seconds and commits for 100, for 1,000 and for 10,000
 # users, then)
 #   cycle: <t> s and <c> commits for 100 users, <t2> s and <c2> commits for 1,000 users, <t3> s and
@@ -99,6 +102,22 @@ echo "whole columns:  $whole"
 awk -v s="$(field seconds "$whole")" -v p="$(field peak_kb "$whole")" \
     'BEGIN { printf "whole columns: %.3f s to recalculate 1,000 formulas over whole columns and the whole grid of 10,000 rows and a stray cell at XFD1048576, peak memory %.0f MB\n", s, p / 1024 }'
 
+# A formula in every row over a whole column of its own sheet, of each kind, for 10,000 and
+# 40,000 rows, beside LibreOffice calculating the same workbook.
+for kind in countif sumif share vlookup match running; do
+  for rows in 10000 40000; do
+    "$python" "$here/make_formulas_workbook.py" "$work/rows-$kind-$rows.xlsx" "$kind" "$rows"
+  done
+  small=$("$build/bench/formulas_bench" --calculate "$work/rows-$kind-10000.xlsx" "$work/rows-ours.xlsx")
+  large=$("$build/bench/formulas_bench" --calculate "$work/rows-$kind-40000.xlsx" "$work/rows-ours.xlsx")
+  lo_small=$("$python" "$here/formulas_libreoffice.py" "$work/rows-$kind-10000.xlsx" "$work/rows-lo.xlsx")
+  lo_large=$("$python" "$here/formulas_libreoffice.py" "$work/rows-$kind-40000.xlsx" "$work/rows-lo.xlsx")
+  echo "per row $kind:   $small; $large; LibreOffice $lo_small; $lo_large"
+  awk -v k="$kind" -v s="$(field seconds "$small")" -v l="$(field seconds "$large")" \
+      -v ls="$(field seconds "$lo_small")" -v ll="$(field seconds "$lo_large")" \
+      'BEGIN { printf "per row %s: %.3f s for 10,000 rows, %.3f s for 40,000 rows (%.1f times for 4 times the rows), LibreOffice %.3f s and %.3f s: %.1f times faster at 40,000 rows\n", k, s, l, l / s, ls, ll, ll / l }'
+done
+
 # ---- update run against openpyxl and against the layer's own read-and-save --------------------
 cmake --build "$build" --target update_run_bench >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
 update_run() { # <folder> <masters> <files text>: the run of 10 user files a master, beside openpyxl
@@ -128,6 +147,13 @@ echo "LibreOffice:    $theirs"
 awk -v t="$(field seconds "$view")" -v p="$(field page_ms "$view")" -v vm="$(field peak_kb "$view")" \
     -v lm="$(field peak_kb "$layer")" -v lo="$(field seconds "$theirs")" \
     'BEGIN { printf "sheet view: %.2f s from start to the first painted sheet of a 1,000,000-cell workbook, %.1f times faster than LibreOffice loading it headless, scrolling %.1f ms a page (peak memory %.2f times the layer'"'"'s own)\n", t, lo / t, p, vm / lm }'
+
+# A workbook of 10,000 sheets of one formula each: its tabs are laid out once, not once a sheet.
+"$python" "$here/../tests/fixtures/workbooks/make_hostile_workbooks.py" sheets "$work/sheets.xlsx" 10000
+tabs=$(QT_QPA_PLATFORM=offscreen "$build/bench/sheet_view_bench" "$work/sheets.xlsx" 2>/dev/null)
+echo "sheet tabs:     $tabs"
+awk -v t="$(field seconds "$tabs")" \
+    'BEGIN { printf "sheet tabs: %.2f s from start to the first painted sheet of a workbook of 10,000 sheets\n", t }'
 
 # ---- the whole cycle for 100, 1,000 and 10,000 users, mail through the test mail servers on 127.0.0.1
 cmake --build "$build" --target cycle_bench >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }

@@ -66,19 +66,36 @@ void WorkbookView::syncToWorkbook() {
             ++it;
         }
     }
-    while (tabs_->count() > 0)
-        tabs_->removeTab(0);
+    std::vector<Worksheet*> visible;
+    for (Worksheet* sheet : present)
+        if (sheet->visibility() == Worksheet::Visibility::Visible)
+            visible.push_back(sheet);
     Worksheet& active = workbook_.activeSheet();
-    for (Worksheet* sheet : present) {
-        if (sheet->visibility() != Worksheet::Visibility::Visible)
-            continue;
-        const int tab = tabs_->addTab(sheet->name());
-        tabs_->setTabData(tab, QVariant::fromValue(static_cast<void*>(sheet)));
-        if (sheet == &active)
-            tabs_->setCurrentIndex(tab);
+    // The tabs are made anew only when the sheets they show changed: a tab bar lays out all its
+    // tabs at every tab added, so that making them costs the square of the sheets.
+    if (!tabsShow(visible)) {
+        while (tabs_->count() > 0)
+            tabs_->removeTab(tabs_->count() - 1);
+        for (Worksheet* sheet : visible) {
+            const int tab = tabs_->addTab(sheet->name());
+            tabs_->setTabData(tab, QVariant::fromValue(static_cast<void*>(sheet)));
+        }
     }
+    const auto shown = std::find(visible.begin(), visible.end(), &active);
+    if (shown != visible.end())
+        tabs_->setCurrentIndex(int(shown - visible.begin()));
     view_->showSheet(modelOf(active));
     syncing_ = false;
+}
+
+bool WorkbookView::tabsShow(const std::vector<Worksheet*>& sheets) const {
+    if (tabs_->count() != int(sheets.size()))
+        return false;
+    for (int tab = 0; tab < tabs_->count(); ++tab)
+        if (tabs_->tabData(tab).value<void*>() != sheets[std::size_t(tab)] ||
+            tabs_->tabText(tab) != sheets[std::size_t(tab)]->name())
+            return false;
+    return true;
 }
 
 void WorkbookView::onTabChosen(int tab) {

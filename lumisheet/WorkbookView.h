@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <map>
+#include <vector>
 
 class QTabBar;
 
@@ -38,6 +39,8 @@ public:
 
 private:
     void onTabChosen(int tab);
+    // Whether the tabs show these sheets, in this order, by their names.
+    bool tabsShow(const std::vector<platform::sheet::Worksheet*>& sheets) const;
     SheetModel* modelOf(platform::sheet::Worksheet& sheet);
 
     platform::sheet::Workbook& workbook_;
