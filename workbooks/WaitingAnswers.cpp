@@ -33,7 +33,7 @@ bool ReplacingLosesAnswer(platform::db::Connection& cnn, const QString& userFile
         return false;
     // The file a cut wrote and then could not record (a stop in between) is the program's own:
     // its digest is in its base.
-    return !UserFileBases::read(userFilePath).wroteAsCut(FileDigest(userFilePath));
+    return !UserFileBases::read(userFilePath, BaseKeysOf(cnn)).wroteAsCut(FileDigest(userFilePath));
 }
 
 QStringList UserFilesWithWaitingAnswers(platform::db::Connection& cnn, const QString& masterFile,
