@@ -187,14 +187,18 @@ public:
             return kCutCancelled;
         qint32 result = kCutFinished;
         for (int row = 1; !sheets.eof(); sheets.moveNext(), ++row) {
-            Outcome outcome = Outcome::NotRecorded;
+            Outcome outcome = Outcome::Failed;
             try {
                 outcome = cutRow(app, book, sheets, row);
             } catch (const platform::sys::FileError& error) {
                 // A file the cut keeps (a folder, a base, a user file, a kept copy) could not be
                 // written, a full disk above all: every further file would fail the same way.
-                // Told once; the run stops as after a file it could not record.
+                // Told once; the files cut before are on record.
                 tell(CutNotWrittenText(error, CutRunScope::recordedInRun()));
+            }
+            if (outcome == Outcome::Failed) {
+                result = kCutFailed;
+                break;
             }
             if (outcome == Outcome::Cancelled || outcome == Outcome::NotRecorded) {
                 result = outcome == Outcome::Cancelled ? kCutCancelled : kCutNotRecorded;
@@ -208,7 +212,7 @@ public:
     }
 
 private:
-    enum class Outcome { Cut, Skipped, Cancelled, NotRecorded };
+    enum class Outcome { Cut, Skipped, Cancelled, NotRecorded, Failed };
 
     // A question that would replace user files names the answer that keeps them, which Enter gives.
     Answer ask(const QString& text, platform::ui::Buttons buttons,

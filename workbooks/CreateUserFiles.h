@@ -51,10 +51,10 @@ constexpr qint32 kCutCancelled = 1;     // the user answered Cancel to an overwr
 constexpr qint32 kCutNoMasterRow = 3;   // no single MasterFiles row; kNoMasterRowText was shown
 constexpr qint32 kCutMasterMissing = 4; // the master workbook file is missing; nothing shown
 constexpr qint32 kCutMasterInUse = 5;   // the master workbook is open elsewhere; an errors row was written
-constexpr qint32 kCutFailed = 6;        // an error ended the cut; the generic error message was shown
-constexpr qint32 kCutNotRecorded = 7;   // a saved user file could not be recorded, or a file the cut
-                                        // keeps could not be written; the cut stopped and said so
-                                        // (CutNotRecordedText, CutNotWrittenText): a run of cuts stops too
+constexpr qint32 kCutFailed = 6;        // an error ended the cut and was told (the generic error message,
+                                        // or CutNotWrittenText for a file the cut could not write)
+constexpr qint32 kCutNotRecorded = 7;   // a saved user file could not be recorded; the cut stopped and
+                                        // said so (CutNotRecordedText): a run of cuts stops too
 
 inline const QString kNoMasterRowText = QStringLiteral("The query didn't return the selected workbook.");
 inline const QString kOverwriteText =

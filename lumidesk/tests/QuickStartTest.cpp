@@ -255,8 +255,12 @@ TEST_F(QuickStart, TheUserFilesCutBeforeAFailedCutAreRegistered) {
     form.cmdStart()->click();
 
     ASSERT_FALSE(ui->messageTexts().isEmpty());
-    EXPECT_TRUE(ui->messageTexts().front().startsWith(QStringLiteral("Error ")))
-        << ui->messageTexts().front().toStdString();
+    // Told once, as a plain message: what was cut and that nothing after it was made.
+    const QString told = ui->messageTexts().front();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The cut could not write everything: The file '") + folder_ +
+                                QStringLiteral("/LumiWizardFiles/Costs.xlsx' could not be written")) &&
+                told.contains(QStringLiteral("\n\nSaved: 1 user file, each with its base and its record.\n")))
+        << told.toStdString();
     EXPECT_TRUE(QFile::exists(folder_ + "/LumiWizardFiles/Sales.xlsx"));
     EXPECT_EQ(realRows("SELECT User_Filename, Folder_Name FROM UserFileTablesData WHERE User_Filename <> ?"),
               QStringList{"Sales.xlsx|LumiWizardFiles"});

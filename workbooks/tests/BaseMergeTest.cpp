@@ -11,6 +11,7 @@
 #include "workbooks/MasterSaves.h"
 #include "workbooks/RestoredMaster.h"
 #include "workbooks/UpdateRunReport.h"
+#include "support/FullFolderDisk.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/cUpdate.h"
 #include "workbooks/tests/PlanBudgetFixture.h"
@@ -679,6 +680,57 @@ TEST_F(BaseMergeTest, ALostBaseAsksAboutEveryDifferingCellOnce) {
         EXPECT_EQ(cell(master_, "Sales", "B2"), "777");
         EXPECT_EQ(cell(master_, "Sales", "B4"), "333");
     }
+}
+
+// The disk that holds the bases is full (a file system of the child process's own over the
+// folder of the bases): the run merges into the master and says once, for the whole step, what
+// was saved and what waits; the file is not booked. With room again, the next run merges it again
+// without a question and without taking anything twice, and at the user's next reply a value the
+// administrator typed into the master meanwhile stays.
+TEST_F(BaseMergeTest, BasesOnAFullDiskLeaveTheirFilesWaitingWithOneMessage) {
+    cut();
+    const QString sales = userFile("North", "Sales");
+    const QString bases = QFileInfo(workbooks::UserFileBasePath(sales)).absolutePath();
+    if (!testsupport::canMountPrivateFileSystem(bases))
+        GTEST_SKIP() << "this machine lets no process mount a file system of its own";
+    const QString own = ownCopy(sales);
+    reply(own, sales, {{"B2", "150"}}, false);
+    EXPECT_EXIT(
+        {
+            if (!testsupport::fillFolderDisk(bases))
+                _exit(2);
+            testsupport::ScopedScriptedUi ui;
+            ui->acceptUnscriptedMessages();
+            run(workbooks::kAcceptChanges);
+            const QStringList said = ui->messageTexts();
+            const bool one =
+                said.size() == 1 &&
+                said[0].startsWith(QStringLiteral("The update run could not write everything: the disk "
+                                                  "is full.\n\nSaved: the master workbooks Budget.xlsx")) &&
+                said[0].contains(QStringLiteral("Waiting: the user files Sales.xlsx: "));
+            if (!one)
+                std::fprintf(stderr, "said: %s\n", qPrintable(said.join(u'|')));
+            _exit(one ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
+    EXPECT_EQ(state("Sales"), "1|0|0|as cut");
+
+    // Room again: the waiting file is merged again, its value found in the master already.
+    {
+        testsupport::ScopedScriptedUi ui;
+        run(workbooks::kAcceptChanges);
+        EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+    }
+    EXPECT_EQ(state("Sales"), "0|0|0|merged");
+    setMasterCell(master_, "C3", "999");
+    reply(own, sales, {{"B4", "333"}}, false);
+    testsupport::ScopedScriptedUi ui;
+    run(workbooks::kAcceptChanges);
+    EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+    EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
+    EXPECT_EQ(cell(master_, "Sales", "C3"), "999");
+    EXPECT_EQ(cell(master_, "Sales", "B4"), "333");
 }
 
 // A file cut before bases were kept (before its database had their key) is compared with the
