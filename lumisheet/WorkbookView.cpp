@@ -2,13 +2,15 @@
 #include "lumisheet/WorkbookView.h"
 
 #include "lumisheet/SheetModel.h"
+#include "lumisheet/SheetTabs.h"
 #include "lumisheet/SheetView.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 
-#include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace lumisheet {
 
@@ -18,18 +20,15 @@ WorkbookView::WorkbookView(platform::sheet::Workbook& workbook, QWidget* parent)
     : QWidget(parent)
     , workbook_(workbook)
     , view_(new SheetView(this))
-    , tabs_(new QTabBar(this)) {
+    , tabs_(new SheetTabs(this)) {
     setObjectName(QStringLiteral("WorkbookView"));
     tabs_->setObjectName(QStringLiteral("SheetTabs"));
-    tabs_->setShape(QTabBar::RoundedSouth);
-    tabs_->setExpanding(false);
-    tabs_->setDrawBase(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(view_, 1);
     layout->addWidget(tabs_);
-    connect(tabs_, &QTabBar::currentChanged, this, &WorkbookView::onTabChosen);
+    connect(tabs_, &SheetTabs::currentTabChanged, this, &WorkbookView::onTabChosen);
     syncToWorkbook();
 }
 
@@ -71,37 +70,18 @@ void WorkbookView::syncToWorkbook() {
         if (sheet->visibility() == Worksheet::Visibility::Visible)
             visible.push_back(sheet);
     Worksheet& active = workbook_.activeSheet();
-    // The tabs are made anew only when the sheets they show changed: a tab bar lays out all its
-    // tabs at every tab added, so that making them costs the square of the sheets.
-    if (!tabsShow(visible)) {
-        while (tabs_->count() > 0)
-            tabs_->removeTab(tabs_->count() - 1);
-        for (Worksheet* sheet : visible) {
-            const int tab = tabs_->addTab(sheet->name());
-            tabs_->setTabData(tab, QVariant::fromValue(static_cast<void*>(sheet)));
-        }
-    }
+    tabs_->setSheets(visible);
     const auto shown = std::find(visible.begin(), visible.end(), &active);
     if (shown != visible.end())
-        tabs_->setCurrentIndex(int(shown - visible.begin()));
+        tabs_->setCurrentTab(int(shown - visible.begin()));
     view_->showSheet(modelOf(active));
     syncing_ = false;
-}
-
-bool WorkbookView::tabsShow(const std::vector<Worksheet*>& sheets) const {
-    if (tabs_->count() != int(sheets.size()))
-        return false;
-    for (int tab = 0; tab < tabs_->count(); ++tab)
-        if (tabs_->tabData(tab).value<void*>() != sheets[std::size_t(tab)] ||
-            tabs_->tabText(tab) != sheets[std::size_t(tab)]->name())
-            return false;
-    return true;
 }
 
 void WorkbookView::onTabChosen(int tab) {
     if (syncing_ || tab < 0)
         return;
-    auto* sheet = static_cast<Worksheet*>(tabs_->tabData(tab).value<void*>());
+    Worksheet* sheet = tabs_->sheetAt(tab);
     if (!sheet)
         return;
     try {

@@ -7,9 +7,6 @@
 
 #include <QWidget>
 #include <map>
-#include <vector>
-
-class QTabBar;
 
 namespace platform::sheet {
 class Workbook;
@@ -19,6 +16,7 @@ class Worksheet;
 namespace lumisheet {
 
 class SheetModel;
+class SheetTabs;
 class SheetView;
 
 class WorkbookView : public QWidget {
@@ -28,7 +26,7 @@ public:
 
     platform::sheet::Workbook& workbook() const { return workbook_; }
     SheetView* sheetView() const { return view_; }
-    QTabBar* sheetTabs() const { return tabs_; }
+    SheetTabs* sheetTabs() const { return tabs_; }
     // The model of the sheet shown; null for a chart sheet.
     SheetModel* shownModel() const;
 
@@ -39,13 +37,11 @@ public:
 
 private:
     void onTabChosen(int tab);
-    // Whether the tabs show these sheets, in this order, by their names.
-    bool tabsShow(const std::vector<platform::sheet::Worksheet*>& sheets) const;
     SheetModel* modelOf(platform::sheet::Worksheet& sheet);
 
     platform::sheet::Workbook& workbook_;
     SheetView* view_;
-    QTabBar* tabs_;
+    SheetTabs* tabs_;
     std::map<const platform::sheet::Worksheet*, SheetModel*> models_; // owned as children
     bool syncing_ = false;
 };

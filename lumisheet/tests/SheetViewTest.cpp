@@ -2,11 +2,11 @@
 // says so), typing is a typed entry whose dependants follow at once, cells show their number
 // formats, the tabs follow the workbook's sheets, and screen updating off freezes the window.
 #include "LumisheetFixture.h"
+#include "lumisheet/SheetTabs.h"
 #include "platform/ui/ProgramIcons.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -25,6 +25,20 @@ protected:
                          [this](Worksheet* sheet, const Range& target) {
                              selections << sheet->name() + u' ' + target.address(false, false);
                          });
+    }
+    lumisheet::SheetTabs& tabs() const { return *window_->activeView()->sheetTabs(); }
+    // The names the tabs show, in their order.
+    QStringList tabNames() const {
+        QStringList names;
+        for (int tab = 0; tab < tabs().count(); ++tab)
+            names << tabs().tabText(tab);
+        return names;
+    }
+    // A click of the mouse on a tab, as the user chooses it.
+    void clickTab(int tab) {
+        const QModelIndex index = tabs().model()->index(tab, 0);
+        tabs().scrollTo(index);
+        QTest::mouseClick(tabs().viewport(), Qt::LeftButton, {}, tabs().visualRect(index).center());
     }
 };
 
@@ -68,24 +82,59 @@ TEST_F(SheetViewTest, TypingIsATypedEntryAndItsDependantsFollow) {
 
 TEST_F(SheetViewTest, TabsFollowTheSheetsAndChoosingOneActivatesIt) {
     platform::sheet::Workbook& book = app_.add();
-    QTabBar* tabs = window_->activeView()->sheetTabs();
     Worksheet& added = book.addSheet(nullptr, &book.sheet(0), QStringLiteral("Plan"));
-    EXPECT_EQ(tabs->count(), 2);
-    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), u"Plan");
+    EXPECT_EQ(tabNames(), (QStringList{"Sheet1", "Plan"}));
+    EXPECT_EQ(tabs().tabText(tabs().currentTab()), u"Plan");
     EXPECT_EQ(&model().sheet(), &added);
     book.renameSheet(added, QStringLiteral("Plan 2"));
-    EXPECT_EQ(tabs->tabText(1), u"Plan 2");
+    EXPECT_EQ(tabNames(), (QStringList{"Sheet1", "Plan 2"}));
 
     QStringList activations;
     QObject::connect(&app_, &platform::sheet::Application::sheetActivate,
                      [&activations](Worksheet* sheet) { activations << sheet->name(); });
-    tabs->setCurrentIndex(0);
+    clickTab(0);
     EXPECT_EQ(activations, QStringList{"Sheet1"});
     EXPECT_EQ(&book.activeSheet(), &book.sheet(0));
     EXPECT_EQ(&model().sheet(), &book.sheet(0));
+    EXPECT_EQ(tabs().currentTab(), 0);
+    tabs().setCurrentTab(1); // as the keyboard moves to the next tab
+    EXPECT_EQ(&book.activeSheet(), &added);
 
+    // A sheet inserted first, a hidden one and a deleted one show in the tabs.
+    Worksheet& first = book.addSheet(&book.sheet(0), nullptr, QStringLiteral("First"));
+    EXPECT_EQ(tabNames(), (QStringList{"First", "Sheet1", "Plan 2"}));
+    EXPECT_EQ(tabs().currentTab(), 0);
+    clickTab(2);
+    EXPECT_EQ(&book.activeSheet(), &added);
+    book.sheet(QStringLiteral("Sheet1")).setVisibility(Worksheet::Visibility::Hidden);
+    EXPECT_EQ(tabNames(), (QStringList{"First", "Plan 2"}));
+    clickTab(0);
+    EXPECT_EQ(&book.activeSheet(), &first);
     book.deleteSheet(book.sheet(QStringLiteral("Plan 2")));
-    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabNames(), QStringList{"First"});
+    EXPECT_EQ(tabs().currentTab(), 0);
+}
+
+// More tabs than the window is wide: the active sheet's tab is scrolled into sight (its middle),
+// and a tab scrolled to and clicked activates its sheet.
+TEST_F(SheetViewTest, TabsScrollToTheActiveSheet) {
+    platform::sheet::Workbook& book = app_.add();
+    for (int n = 2; n <= 80; ++n)
+        book.addSheet(nullptr, &book.sheet(book.sheetCount() - 1), QStringLiteral("Sheet %1").arg(n));
+    ASSERT_EQ(tabs().count(), 80);
+    const auto inSight = [this](int tab) {
+        const QRect rect = tabs().visualRect(tabs().model()->index(tab, 0));
+        return tabs().viewport()->rect().contains(rect.center());
+    };
+    EXPECT_TRUE(inSight(79));
+    EXPECT_FALSE(inSight(0)) << "80 tabs are wider than the window";
+    book.sheet(0).activate();
+    EXPECT_TRUE(inSight(0));
+    EXPECT_FALSE(inSight(79));
+    clickTab(40);
+    EXPECT_TRUE(inSight(40));
+    EXPECT_EQ(&book.activeSheet(), &book.sheet(40));
+    EXPECT_EQ(&model().sheet(), &book.sheet(40));
 }
 
 TEST_F(SheetViewTest, WorkbooksHaveTabsAndTheTitleNamesTheActiveOne) {
