@@ -6,7 +6,9 @@
 // the small stretches between. A stretch of aligned lines at another offset than the one before
 // it is an insertion or deletion, when it carries the evidence (two lines, or one of three cells
 // or more where the table grew or shrank by the move); changed lines that hold each other's
-// contents are a reorder.
+// contents are a reorder. Failing both, a table grown or shrunk by k lines whose lines from one
+// on are found k lines away on all but one or two of their cells (a running balance, which every
+// line inserted or deleted above changes) is an insertion or deletion.
 #include "workbooks/MovedLines.h"
 
 #include "platform/sheet/CellAddress.h"
@@ -51,6 +53,11 @@ constexpr qint64 kLcsCells = qint64(1) << 20;
 constexpr int kMovedLines = 2;
 constexpr int kCellsOfOneMovedLine = 3;
 
+// A line nearly found at another place: this many of its cells or more the same there, and at most
+// this many others (cells that differ, or that only one of the two holds), fewer than the same.
+constexpr int kNearSameCells = 2;
+constexpr int kNearOtherCells = 2;
+
 quint64 mix(quint64 x) {
     x += 0x9e3779b97f4a7c15ULL;
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -90,10 +97,14 @@ struct TableLines {
     Lines columns;
 };
 
+quint64 cellDigest(const QString& text) {
+    return quint64(qHash(comparedText(text), 0));
+}
+
 TableLines linesOf(const CellTexts& table) {
     TableLines lines{Lines(std::size_t(table.rows()) + 1), Lines(std::size_t(table.columns()) + 1)};
     table.forEachHeld([&](int row, int column, const QString& text, CellTexts::Kind) {
-        const quint64 digest = quint64(qHash(comparedText(text), 0));
+        const quint64 digest = cellDigest(text);
         Line& across = lines.rows[std::size_t(row)];
         across.digest += mix(digest ^ mix(quint64(column)));
         ++across.cells;
@@ -263,7 +274,91 @@ int foundElsewhere(const Lines& reference, const Lines& changed, const std::vect
     return found;
 }
 
-std::optional<MovedLines> findMove(const Lines& reference, const Lines& changed, Direction direction) {
+// The cells of each line from `from` on (lines before it left empty): (place along the line,
+// digest), in order of place.
+using LineCells = std::vector<std::vector<std::pair<int, quint64>>>;
+
+LineCells cellsOf(const CellTexts& table, Direction direction, int from) {
+    const bool rows = direction == Direction::Rows;
+    LineCells cells(std::size_t(rows ? table.rows() : table.columns()) + 1);
+    table.forEachHeld([&](int row, int column, const QString& text, CellTexts::Kind) {
+        const int line = rows ? row : column;
+        if (line >= from)
+            cells[std::size_t(line)].emplace_back(rows ? column : row, cellDigest(text));
+    });
+    for (auto& line : cells)
+        std::sort(line.begin(), line.end());
+    return cells;
+}
+
+// How two lines compare cell by cell: the cells the same in both, and the others.
+struct Agreement {
+    int same = 0;
+    int other = 0;
+};
+
+Agreement agreement(const LineCells& a, int lineOfA, const LineCells& b, int lineOfB) {
+    static const std::vector<std::pair<int, quint64>> none;
+    const auto& x = lineOfA >= 1 && std::size_t(lineOfA) < a.size() ? a[std::size_t(lineOfA)] : none;
+    const auto& y = lineOfB >= 1 && std::size_t(lineOfB) < b.size() ? b[std::size_t(lineOfB)] : none;
+    Agreement result;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < x.size() || j < y.size()) {
+        if (j == y.size() || (i < x.size() && x[i].first < y[j].first)) {
+            ++result.other;
+            ++i;
+        } else if (i == x.size() || y[j].first < x[i].first) {
+            ++result.other;
+            ++j;
+        } else {
+            ++(x[i++].second == y[j++].second ? result.same : result.other);
+        }
+    }
+    return result;
+}
+
+// A table grown or shrunk by k lines whose lines, from one on, are found k lines away on all but
+// one or two of their cells, and on more of them than in place: a running balance, which a line
+// inserted or deleted above changes on every line below it, leaves no line found whole. Two such
+// lines at least, and most of the lines from the first of them on. A table of the same extent
+// (cells edited in place, whatever they now equal) is never read so.
+std::optional<MovedLines> findNearMove(const CellTexts& referenceTable, const CellTexts& changedTable,
+                                       const Lines& reference, const Lines& changed, Direction direction) {
+    const int k = lastLine(changed) - lastLine(reference);
+    if (k == 0)
+        return std::nullopt;
+    int inPlace = 1; // the first line not in place
+    while (inPlace <= lastLine(reference) && lineAt(reference, inPlace) == lineAt(changed, inPlace))
+        ++inPlace;
+    // The reference's lines whose line k away is not one of the lines above left in place.
+    const int first = k > 0 ? inPlace : inPlace - k;
+    if (lastLine(reference) - first + 1 < kMovedLines)
+        return std::nullopt;
+    const LineCells before = cellsOf(referenceTable, direction, inPlace);
+    const LineCells after = cellsOf(changedTable, direction, inPlace);
+    int start = 0; // the reference's first line nearly found k lines away
+    int found = 0;
+    int held = 0;
+    for (int line = first; line <= lastLine(reference); ++line) {
+        const Agreement moved = agreement(before, line, after, line + k);
+        const bool near = moved.same >= kNearSameCells && moved.other <= kNearOtherCells &&
+                          moved.same > moved.other && moved.same > agreement(before, line, after, line).same;
+        if (near && start == 0)
+            start = line;
+        if (start == 0)
+            continue;
+        held += lineAt(reference, line).empty() ? 0 : 1;
+        found += near ? 1 : 0;
+    }
+    if (found < kMovedLines || 2 * found <= held)
+        return std::nullopt;
+    return MovedLines{direction, k > 0 ? Change::Inserted : Change::Deleted, k > 0 ? start : start + k,
+                      std::abs(k)};
+}
+
+std::optional<MovedLines> findMove(const CellTexts& referenceTable, const CellTexts& changedTable,
+                                   const Lines& reference, const Lines& changed, Direction direction) {
     std::vector<int> places; // the lines that differ from the reference's at the same place
     for (int line = 1; line <= std::max(lastLine(reference), lastLine(changed)); ++line)
         if (!(lineAt(reference, line) == lineAt(changed, line)))
@@ -304,7 +399,7 @@ std::optional<MovedLines> findMove(const Lines& reference, const Lines& changed,
         std::count_if(places.begin(), places.end(), [&](int line) { return !lineAt(changed, line).empty(); });
     if (found >= kMovedLines && 2 * found >= heldChanged)
         return MovedLines{direction, Change::Reordered, places.front(), 1};
-    return std::nullopt;
+    return findNearMove(referenceTable, changedTable, reference, changed, direction);
 }
 
 } // namespace
@@ -312,9 +407,10 @@ std::optional<MovedLines> findMove(const Lines& reference, const Lines& changed,
 std::optional<MovedLines> FindMovedLines(const CellTexts& reference, const CellTexts& changed) {
     const TableLines before = linesOf(reference);
     const TableLines after = linesOf(changed);
-    if (std::optional<MovedLines> moved = findMove(before.rows, after.rows, Direction::Rows))
+    if (std::optional<MovedLines> moved =
+            findMove(reference, changed, before.rows, after.rows, Direction::Rows))
         return moved;
-    return findMove(before.columns, after.columns, Direction::Columns);
+    return findMove(reference, changed, before.columns, after.columns, Direction::Columns);
 }
 
 QString MovedLinesText(const MovedLines& moved) {

@@ -166,6 +166,28 @@ CellTexts years(std::initializer_list<int> order, int budget = 0) {
     return texts;
 }
 
+// A values-only sheet with a running balance: Date, Amount and Balance (the amounts so far) on each
+// line, then the total; down the sheet, or across it.
+CellTexts ledger(std::initializer_list<std::pair<int, int>> entries, bool across = false) {
+    std::vector<std::vector<QString>> lines{{"Date", "Amount", "Balance"}};
+    int balance = 0;
+    for (const auto& [date, amount] : entries) {
+        balance += amount;
+        lines.push_back({QString::number(date), QString::number(amount), QString::number(balance)});
+    }
+    lines.push_back({"Total", QString::number(balance), ""});
+    const int count = int(lines.size());
+    CellTexts texts(across ? 3 : count, across ? count : 3);
+    for (int l = 0; l < count; ++l)
+        for (int c = 0; c < 3; ++c) {
+            const QString& text = lines[std::size_t(l)][std::size_t(c)];
+            if (!text.isEmpty())
+                texts.set(across ? c + 1 : l + 1, across ? l + 1 : c + 1, text,
+                          l == 0 || l == count - 1 ? CellTexts::Kind::Text : CellTexts::Kind::Other);
+        }
+    return texts;
+}
+
 // The sheets budget administrators keep, each moved or edited as their users do: a move is said
 // whatever labels the lines carry; an edit in place, whatever it now equals, is none.
 TEST(MovedLinesTest, LinesLabelledByAnythingAreAlignedOnAllTheirCells) {
@@ -189,6 +211,16 @@ TEST(MovedLinesTest, LinesLabelledByAnythingAreAlignedOnAllTheirCells) {
     const CellTexts starts = sheet({{"ID", "Start"}, {"1", "Jan"}, {"2", "Feb"}, {"3", "Mar"}, {"4", "Apr"}});
     const CellTexts labelled = sheet(
         {{"Item", "Q1", "Q2"}, {"Rent", "100", "110"}, {"Staff", "200", "210"}, {"Travel", "30", "31"}});
+    const auto balances = [](bool across = false) {
+        return ledger({{45292, 500},
+                       {45299, -120},
+                       {45306, -80},
+                       {45313, 300},
+                       {45320, -50},
+                       {45327, -200},
+                       {45334, 75}},
+                      across);
+    };
     const struct {
         const char* name;
         CellTexts reference;
@@ -264,6 +296,70 @@ TEST(MovedLinesTest, LinesLabelledByAnythingAreAlignedOnAllTheirCells) {
         {"labels exchanged, numbers left in place", labelled,
          sheet(
              {{"Item", "Q1", "Q2"}, {"Staff", "100", "110"}, {"Rent", "200", "210"}, {"Travel", "30", "31"}}),
+         ""},
+        {"running balance, a row inserted in the middle", balances(),
+         ledger({{45292, 500},
+                 {45299, -120},
+                 {45306, -80},
+                 {45310, -40},
+                 {45313, 300},
+                 {45320, -50},
+                 {45327, -200},
+                 {45334, 75}}),
+         "a row was inserted at row 5"},
+        {"running balance, a row inserted near the top", balances(),
+         ledger({{45290, 1000},
+                 {45292, 500},
+                 {45299, -120},
+                 {45306, -80},
+                 {45313, 300},
+                 {45320, -50},
+                 {45327, -200},
+                 {45334, 75}}),
+         "a row was inserted at row 2"},
+        {"running balance, a row deleted near the top", balances(),
+         ledger({{45299, -120}, {45306, -80}, {45313, 300}, {45320, -50}, {45327, -200}, {45334, 75}}),
+         "a row was deleted at row 2"},
+        {"running balance, a row deleted in the middle", balances(),
+         ledger({{45292, 500}, {45299, -120}, {45306, -80}, {45320, -50}, {45327, -200}, {45334, 75}}),
+         "a row was deleted at row 5"},
+        {"running balance across, a column inserted", balances(true),
+         ledger({{45292, 500},
+                 {45299, -120},
+                 {45306, -80},
+                 {45310, -40},
+                 {45313, 300},
+                 {45320, -50},
+                 {45327, -200},
+                 {45334, 75}},
+                true),
+         "a column was inserted at column E"},
+        {"running balance, one amount changed in place", balances(),
+         ledger({{45292, 500},
+                 {45299, -100},
+                 {45306, -80},
+                 {45313, 300},
+                 {45320, -50},
+                 {45327, -200},
+                 {45334, 75}}),
+         ""},
+        {"running balance, one amount changed and a line added under the total", balances(),
+         [] {
+             CellTexts t = ledger({{45292, 500},
+                                   {45299, -100},
+                                   {45306, -80},
+                                   {45313, 300},
+                                   {45320, -50},
+                                   {45327, -200},
+                                   {45334, 75}});
+             CellTexts grown(t.rows() + 1, t.columns());
+             t.forEachHeld([&](int row, int column, const QString& text, CellTexts::Kind kind) {
+                 grown.set(row, column, text, kind);
+             });
+             grown.set(grown.rows(), 1, "Checked", CellTexts::Kind::Text);
+             grown.set(grown.rows(), 2, "=B9", CellTexts::Kind::Other);
+             return grown;
+         }(),
          ""},
         {"one short line at another place by chance", sheet({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}),
          sheet({{"a", "1"}, {"c", "3"}, {"x", "9"}, {"d", "4"}}), ""},
