@@ -16,6 +16,8 @@
 #include "wizard/BudgetCopy.h"
 #include "wizard/BudgetDeletion.h"
 
+#include <exception>
+
 namespace admin {
 
 namespace {
@@ -82,16 +84,31 @@ struct Transfer {
 // transaction of its own; a move that did not copy keeps it.
 MigrationEnd transfer(const Transfer& t, const QString& recordFailedText) {
     bool copied = false;
+    bool recordFailed = false;
+    std::exception_ptr failed; // said once the target's transaction is over, never inside it
     {
         platform::db::Transaction work(t.to);
-        if (!t.replace || wizard::DeleteBudget(t.budget, t.to)) {
-            if (!wizard::CopyBudgetRecord(t.source, t.from, t.to))
-                say(recordFailedText);
-            else if (wizard::CopyBudgetTables(t.source, t.from, t.to))
-                copied = true;
+        try {
+            if (!t.replace || wizard::DeleteBudget(t.budget, t.to)) {
+                if (!wizard::CopyBudgetRecord(t.source, t.from, t.to))
+                    recordFailed = true;
+                else if (wizard::CopyBudgetTables(t.source, t.from, t.to))
+                    copied = true;
+            }
+        } catch (const std::exception&) {
+            failed = std::current_exception();
         }
         if (copied)
             work.commit();
+    }
+    if (recordFailed)
+        say(recordFailedText);
+    if (failed) {
+        try {
+            std::rethrow_exception(failed);
+        } catch (const std::exception& error) {
+            core::ShowErrorMessage(error, core::appTitle());
+        }
     }
     if (t.mode == MigrationMode::Copy)
         return MigrationEnd::Finish;

@@ -64,7 +64,11 @@ RunNote::RunNote(QString databasePath)
     , path_(databasePath_ + QStringLiteral(".run")) {}
 
 QString RunNote::ownOwner() {
-    return QSysInfo::machineHostName() + u':' + QString::number(QCoreApplication::applicationPid());
+    // The host and process, and this copy of the library within it: the add-in and the program
+    // that hosts it may each carry a copy of their own, and each marks its own runs.
+    static const char copy = 0;
+    return QSysInfo::machineHostName() + u':' + QString::number(QCoreApplication::applicationPid()) + u':' +
+           QString::number(reinterpret_cast<quintptr>(&copy), 16);
 }
 
 void RunNote::write(const QString& owner, const Run& run, bool dropOthers) const {

@@ -559,6 +559,13 @@ bool Collection::keepVersion(workbooks::AnswerVersions& versions, const Target& 
                   .arg(workbooks::AnswerVersions::kMaxVersions)
                   .arg(workbooks::AnswerVersions::kMaxBytes / (1024 * 1024)));
     } catch (const platform::sys::FileError& error) {
+        // A full disk stops the collection as the attachment's own save does: nothing after it
+        // could be kept either, and the message stays on the server.
+        if (error.diskFull()) {
+            fail(kDiskFullText.arg(name, QFileInfo(target.path).absolutePath()));
+            stopped_ = true;
+            return false;
+        }
         leave(answer.number, answer.who, answer.id,
               kVersionNotKeptText.arg(name, QString::fromLocal8Bit(error.what())));
     }

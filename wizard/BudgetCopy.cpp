@@ -95,8 +95,8 @@ const QStringList kMemoryTables = {QStringLiteral("UserFileCuts"), QStringLitera
 void copyBaseKeys(Connection& source, Connection& target) {
     if (!source.table(QStringLiteral("BaseKeys")))
         return;
-    for (Recordset keys =
-             Recordset::open(source, QStringLiteral("SELECT Base_Key, Made_Date FROM BaseKeys ORDER BY rowid"));
+    for (Recordset keys = Recordset::open(
+             source, QStringLiteral("SELECT Base_Key, Made_Date FROM BaseKeys ORDER BY rowid"));
          !keys.eof(); keys.moveNext())
         target.execute(QStringLiteral("INSERT OR IGNORE INTO BaseKeys (Base_Key, Made_Date) VALUES (?, ?)"),
                        {keys.value(0), keys.value(1)});
@@ -141,6 +141,7 @@ void copyMemory(const QString& budget, Connection& source, Connection& target) {
 
 bool CopyBudgetRecord(Recordset& sourceRow, Connection& source, Connection& target) {
     Q_UNUSED(source);
+    const bool nested = target.inTransaction();
     try {
         if (!sourceRow.isOpen() || sourceRow.recordCount() != 1) {
             platform::ui::msgBox(kBudgetRecordNotFoundText, platform::ui::Buttons::Ok, core::appTitle());
@@ -166,12 +167,17 @@ bool CopyBudgetRecord(Recordset& sourceRow, Connection& source, Connection& targ
         write.commit();
         return true;
     } catch (const std::exception& error) {
+        // Inside a caller's transaction the caller says it once that transaction is over: a box
+        // shown here would keep the database locked for as long as it is up.
+        if (nested)
+            throw;
         core::ShowErrorMessage(error);
         return false;
     }
 }
 
 bool CopyBudgetTables(Recordset& sourceRow, Connection& source, Connection& target) {
+    const bool nested = target.inTransaction();
     try {
         const QString budget = budgetNameOf(sourceRow);
         if (budget.isEmpty())
@@ -184,6 +190,10 @@ bool CopyBudgetTables(Recordset& sourceRow, Connection& source, Connection& targ
         write.commit();
         return true;
     } catch (const std::exception& error) {
+        // Inside a caller's transaction the caller says it once that transaction is over: a box
+        // shown here would keep the database locked for as long as it is up.
+        if (nested)
+            throw;
         core::ShowErrorMessage(error);
         return false;
     }

@@ -138,11 +138,12 @@ void saveUserFile(Application& app, const Workbook& master, const Worksheet& she
         const QByteArray bytes = book.toBytes();
         // The file as cut is the first version of the cut (an answer is told from it): its digest
         // goes into the base with its cells, and the base is written once.
-        KeepUserFileBase(path, keys, UserFileBase{stamp.cutId,
-                                            copyValues,
-                                            SheetTexts(book.sheet(0), copyValues),
-                                            true,
-                                            {TakenVersion{BytesDigest(bytes), {}, {}, true}}});
+        KeepUserFileBase(path, keys,
+                         UserFileBase{stamp.cutId,
+                                      copyValues,
+                                      SheetTexts(book.sheet(0), copyValues),
+                                      true,
+                                      {TakenVersion{BytesDigest(bytes), {}, {}, true}}});
         if (platform::sys::IsFileInUse(path))
             throw platform::sheet::SheetError(platform::sheet::SheetError::Code::FileInUse,
                                               QStringLiteral("The file '%1' is in use by another program.")

@@ -19,13 +19,7 @@ namespace {
 TEST(AddInWindowPlacement, UnderAWindowManager) {
     if (testsupport::onScreen())
         GTEST_SKIP() << "the child runs the cases themselves";
-    testsupport::OnScreenSession session;
-    ASSERT_TRUE(session.ready()) << session.problem().toStdString();
-    const testsupport::ProgramResult child = session.runCases(QStringLiteral("AddInWindowsOnScreen.*"));
-    EXPECT_TRUE(child.finished);
-    EXPECT_EQ(child.exitCode, 0) << child.out.toStdString() << child.err.toStdString();
-    EXPECT_FALSE(child.out.contains(QStringLiteral("[  SKIPPED ]"))) << child.out.toStdString();
-    EXPECT_TRUE(child.out.contains(QStringLiteral("[  PASSED  ] 1 test."))) << child.out.toStdString();
+    testsupport::expectCasesPassOnScreen(QStringLiteral("AddInWindowsOnScreen.*"), 1);
 }
 
 class AddInWindowsOnScreen : public lumicelltest::AddInFixture {

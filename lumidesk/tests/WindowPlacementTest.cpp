@@ -30,13 +30,7 @@ using lumideskTest::MainWindowFixture;
 TEST(WindowPlacement, UnderAWindowManager) {
     if (testsupport::onScreen())
         GTEST_SKIP() << "the child runs the cases themselves";
-    testsupport::OnScreenSession session;
-    ASSERT_TRUE(session.ready()) << session.problem().toStdString();
-    const testsupport::ProgramResult child = session.runCases(QStringLiteral("WindowsOnScreen.*"));
-    EXPECT_TRUE(child.finished);
-    EXPECT_EQ(child.exitCode, 0) << child.out.toStdString() << child.err.toStdString();
-    EXPECT_FALSE(child.out.contains(QStringLiteral("[  SKIPPED ]"))) << child.out.toStdString();
-    EXPECT_TRUE(child.out.contains(QStringLiteral("[  PASSED  ] 5 tests."))) << child.out.toStdString();
+    testsupport::expectCasesPassOnScreen(QStringLiteral("WindowsOnScreen.*"), 5);
 }
 
 class WindowsOnScreen : public MainWindowFixture {

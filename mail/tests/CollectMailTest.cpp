@@ -784,9 +784,9 @@ TEST_F(CollectMail, AnotherProgramsWritesGetInWhileMailComesInOnASlowLink) {
 }
 
 // The disk that holds the master database is full (a small file system of the child process's
-// own over its folder): the collection saves the first file, cannot record it, and stops there
-// with one message that says so and names the file replaced; the message stays on the server, and
-// the activity check that would fail the same way does not run.
+// own over its folder): the collection cannot record the first message's arrival, so it stops
+// before it replaces anything, with one message that says so; the messages stay on the server,
+// and the activity check that would fail the same way does not run.
 TEST_F(CollectMail, AFullDiskUnderTheDatabaseStopsTheCollectionWithOneMessage) {
     const QString dataFolder = QFileInfo(core::gCnn->LumiCnnPath()).absolutePath();
     if (!testsupport::canMountPrivateFileSystem(dataFolder))
@@ -810,12 +810,10 @@ TEST_F(CollectMail, AFullDiskUnderTheDatabaseStopsTheCollectionWithOneMessage) {
                 said.size() == 2 && said[1].contains(QStringLiteral("is full")) &&
                 said[1].contains(QStringLiteral("could not record what this collection took from "
                                                 "message 1")) &&
-                said[1].endsWith(QStringLiteral("User files replaced already by this collection: "
-                                                "Summary.xlsx.  Their messages may still be on the "
-                                                "mail server."));
+                !said[1].contains(QStringLiteral("User files replaced already"));
             if (!one)
                 std::fprintf(stderr, "said: %s\n", qPrintable(said.join(u'|')));
-            _exit(one && readFile(summaryPath()) == newFile() &&
+            _exit(one && readFile(summaryPath()) == "original" &&
                           readFile(userFilePath(QStringLiteral("Sales"), QStringLiteral("Staff.xlsx"))) ==
                               "original" &&
                           server_.mailbox().size() == 2

@@ -76,8 +76,11 @@ void placeOnOwner(QWidget& window, const QRect& twips, QWidget* owner) {
         owner = window.parentWidget()->window();
     const QRect place = Twips::rect(twips.x(), twips.y(), twips.width(), twips.height());
     QPoint origin;
+    // A window put at its owner's very corner would cover the owner's menus: it starts at the
+    // client area instead. Any other place is counted from the owner's corner, as stated.
     if (owner)
-        origin = clientOrigin(*owner->window());
+        origin =
+            place.topLeft().isNull() ? clientOrigin(*owner->window()) : owner->window()->geometry().topLeft();
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         origin = screen->availableGeometry().topLeft();
     window.resize(place.size());

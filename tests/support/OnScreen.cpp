@@ -8,6 +8,7 @@
 #include <QThread>
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -125,6 +126,18 @@ ProgramResult OnScreenSession::runCases(const QString& filter, int timeoutMs) co
 
 bool onScreen() {
     return qEnvironmentVariable("LUMIVANE_ON_SCREEN") == QLatin1String("1");
+}
+
+void expectCasesPassOnScreen(const QString& filter, int count) {
+    OnScreenSession session;
+    ASSERT_TRUE(session.ready()) << session.problem().toStdString();
+    const ProgramResult child = session.runCases(filter);
+    EXPECT_TRUE(child.finished);
+    EXPECT_EQ(child.exitCode, 0) << child.out.toStdString() << child.err.toStdString();
+    EXPECT_FALSE(child.out.contains(QStringLiteral("[  SKIPPED ]"))) << child.out.toStdString();
+    const QString passed = count == 1 ? QStringLiteral("[  PASSED  ] 1 test.")
+                                      : QStringLiteral("[  PASSED  ] %1 tests.").arg(count);
+    EXPECT_TRUE(child.out.contains(passed)) << child.out.toStdString();
 }
 
 } // namespace testsupport

@@ -40,4 +40,8 @@ private:
 // True in the child that OnScreenSession::runCases started.
 bool onScreen();
 
+// Runs this test program's cases that match the filter in a child on a display of its own and
+// expects exactly `count` of them to run and pass there (none skipped).
+void expectCasesPassOnScreen(const QString& filter, int count);
+
 } // namespace testsupport

@@ -230,15 +230,15 @@ TEST_F(BudgetCopy, ACopyThatFailsHalfWayLeavesTheTargetAsItWas) {
     testsupport::ScopedScriptedUi ui;
     Recordset row = budgetRow(QStringLiteral("Sales"));
     {
+        // Inside a caller's transaction the failure goes to the caller, who says it once its
+        // transaction is over: no box while the database is held.
         platform::db::Transaction transaction(target_);
         ASSERT_TRUE(wizard::CopyBudgetRecord(row, source_, target_));
-        EXPECT_FALSE(wizard::CopyBudgetTables(row, source_, target_));
+        EXPECT_THROW(wizard::CopyBudgetTables(row, source_, target_), std::exception);
         EXPECT_TRUE(target_.inTransaction()) << "the caller's transaction is the caller's to end";
+        EXPECT_TRUE(ui->messageTexts().isEmpty());
     }
     EXPECT_EQ(targetBudgetRows(), before);
-    ASSERT_EQ(ui->messageTexts().size(), 1);
-    EXPECT_TRUE(ui->messageTexts().front().startsWith(QStringLiteral("Error ")));
-    EXPECT_TRUE(ui->messageTexts().front().contains(QStringLiteral("the disk is full")));
 
     // Called on its own the table copy is all or nothing by itself.
     ui->clear();
@@ -247,6 +247,9 @@ TEST_F(BudgetCopy, ACopyThatFailsHalfWayLeavesTheTargetAsItWas) {
     EXPECT_EQ(targetBudgetRows(), (QStringList{QStringLiteral("B|Sales"), QStringLiteral("B|SalesX"),
                                                QStringLiteral("M|Plan.xlsx"), QStringLiteral("W|Kept")}));
     EXPECT_FALSE(target_.inTransaction());
+    ASSERT_EQ(ui->messageTexts().size(), 1);
+    EXPECT_TRUE(ui->messageTexts().front().startsWith(QStringLiteral("Error ")));
+    EXPECT_TRUE(ui->messageTexts().front().contains(QStringLiteral("the disk is full")));
 }
 
 } // namespace

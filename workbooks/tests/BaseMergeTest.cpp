@@ -7,11 +7,11 @@
 // between the master's save and the base's keeps every change once; a file without a base
 // merges as files always did. The users save with openpyxl and with LibreOffice.
 #include "core/DatabaseUpkeep.h"
+#include "support/FullFolderDisk.h"
 #include "workbooks/BaseKeys.h"
 #include "workbooks/MasterSaves.h"
 #include "workbooks/RestoredMaster.h"
 #include "workbooks/UpdateRunReport.h"
-#include "support/FullFolderDisk.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/cUpdate.h"
 #include "workbooks/tests/PlanBudgetFixture.h"

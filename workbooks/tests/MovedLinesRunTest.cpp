@@ -10,6 +10,7 @@
 #include "workbooks/cUpdate.h"
 #include "workbooks/tests/PlanBudgetFixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -70,6 +71,13 @@ const Layout kLayouts[] = {
 
 class MovedLinesRunTest : public PlanBudgetFixture {
 protected:
+    // The files were cut before bases were kept (before the database had their key): without a
+    // base they are compared with the master, as such files always were.
+    static void cutBeforeBasesWereKept() {
+        execute("UPDATE BaseKeys SET Made_Date = ?",
+                {QDateTime::currentDateTimeUtc().addSecs(120).toString(Qt::ISODateWithMs)});
+    }
+
     void SetUp() override {
         PlanBudgetFixture::SetUp();
         layouts_ = masters_ + QStringLiteral("/Layouts.xlsx");
@@ -161,6 +169,8 @@ TEST_F(MovedLinesRunTest, MovedFilesAreRefusedWholeAndEditsInPlaceMergedExactly)
                     ASSERT_TRUE(QFile::remove(workbooks::UserFileBasePath(teamFile(layout.sheet))));
                 }
             }
+            if (!withBase)
+                cutBeforeBasesWereKept();
 
             testsupport::ScopedScriptedUi ui;
             ui->acceptUnscriptedMessages(); // every question answered by Enter
@@ -216,6 +226,7 @@ TEST_F(MovedLinesRunTest, TheMastersOwnInsertedRowIsSeen) {
             markReturned(budgets);
             if (!withBase) {
                 ASSERT_TRUE(QFile::remove(workbooks::UserFileBasePath(budgets)));
+                cutBeforeBasesWereKept();
             }
             const QString sheetBefore = sheetTexts("Budgets");
 

@@ -170,8 +170,8 @@ TEST_F(FileFactsTest, LockFilesThatNameNoLivingHolderAreStale) {
          ours.arg(QStringLiteral("elsewhere")).arg(deadPid()).toUtf8(), 3600, true},
         {"another program's on this machine, whatever its age",
          ",Ann,me," + host.toUtf8() + ",12.12.2026 10:00,file:///p;", 3600, true},
-        {"another program's with a comma in its user's name", "Ann, Lee,me,pc1,12.12.2026 10:00,file:///p;", 3600,
-         true},
+        {"another program's with a comma in its user's name", "Ann, Lee,me,pc1,12.12.2026 10:00,file:///p;",
+         3600, true},
     };
     const QString book = dir_ + "/Budgets/North/Sales.xlsx";
     const QString lock = WorkbookLockFilePath(book);
