@@ -61,14 +61,6 @@ protected:
         EXPECT_TRUE(owner.frameGeometry().contains(window.frameGeometry().center()))
             << window.objectName().toStdString() << " lies outside the spreadsheet program's window";
     }
-
-    static void saveScreen(const QWidget& on, const QString& name) {
-        const QString folder = qEnvironmentVariable("LUMIDESK_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        EXPECT_TRUE(on.screen()->grabWindow(0).save(folder + u'/' + name));
-    }
 };
 
 TEST_F(AddInWindowsOnScreen, RunBudgetAndBuildBudgetStayAboveTheProgramsWindow) {
@@ -96,8 +88,8 @@ TEST_F(AddInWindowsOnScreen, RunBudgetAndBuildBudgetStayAboveTheProgramsWindow) 
         host_.raise();
         settle();
         expectAbove(*dialog, host_);
-        saveScreen(host_, run ? QStringLiteral("placement-run-budget.png")
-                              : QStringLiteral("placement-build-budget.png"));
+        testsupport::saveScreen(host_, run ? QStringLiteral("placement-run-budget.png")
+                                           : QStringLiteral("placement-build-budget.png"));
         dialog->close();
         settle();
     }

@@ -72,14 +72,6 @@ protected:
             << window.frameGeometry().y() << " size " << window.frameGeometry().width() << "x"
             << window.frameGeometry().height();
     }
-
-    static void saveScreen(const QWidget& on, const QString& name) {
-        const QString folder = qEnvironmentVariable("LUMIDESK_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        EXPECT_TRUE(on.screen()->grabWindow(0).save(folder + u'/' + name));
-    }
 };
 
 // The send-mail window, placed by the program at the corner of the main window's client area: below
@@ -99,7 +91,7 @@ TEST_F(WindowsOnScreen, ThePlacedWindowsOpenInTheClientArea) {
     EXPECT_GE(window->frameGeometry().top(), client.y() - 1) << "below the menus and the toolbar";
     EXPECT_LE(std::abs(window->frameGeometry().left() - client.x()), 1);
     expectOnScreen(*window);
-    saveScreen(*main, QStringLiteral("placement-send-mail.png"));
+    testsupport::saveScreen(*main, QStringLiteral("placement-send-mail.png"));
 }
 
 // The wait window of a run, the QuickStart window and the help window open centred on the window
@@ -112,7 +104,7 @@ TEST_F(WindowsOnScreen, TheOtherWindowsOpenCentredOnTheirOwner) {
     settle();
     expectCentredOn(wait, *main);
     expectOnScreen(wait);
-    saveScreen(*main, QStringLiteral("placement-wait.png"));
+    testsupport::saveScreen(*main, QStringLiteral("placement-wait.png"));
     main->activateWindow();
     main->raise();
     settle();
@@ -126,7 +118,7 @@ TEST_F(WindowsOnScreen, TheOtherWindowsOpenCentredOnTheirOwner) {
     settle();
     expectCentredOn(*quickStart, *main);
     expectOnScreen(*quickStart);
-    saveScreen(*main, QStringLiteral("placement-quickstart.png"));
+    testsupport::saveScreen(*main, QStringLiteral("placement-quickstart.png"));
     quickStart->close();
 
     lumidesk::UseDesktopHelpPages();
@@ -136,7 +128,7 @@ TEST_F(WindowsOnScreen, TheOtherWindowsOpenCentredOnTheirOwner) {
     settle();
     expectCentredOn(*help, *main);
     expectOnScreen(*help);
-    saveScreen(*main, QStringLiteral("placement-help.png"));
+    testsupport::saveScreen(*main, QStringLiteral("placement-help.png"));
 }
 
 // A main window low on the screen: the help window asked from it still lies wholly on the screen.
@@ -152,7 +144,7 @@ TEST_F(WindowsOnScreen, AWindowNearTheScreensEdgeStaysOnIt) {
     platform::ui::HelpWindow* help = platform::ui::HelpWindow::showPage(QStringLiteral("frmMain"));
     settle();
     expectOnScreen(*help);
-    saveScreen(*main, QStringLiteral("placement-help-low.png"));
+    testsupport::saveScreen(*main, QStringLiteral("placement-help-low.png"));
 }
 
 // The main window restored from a place stored on a larger screen (or the defaults, whose bottom
@@ -166,7 +158,7 @@ TEST_F(WindowsOnScreen, ARestartedMainWindowLiesWhollyOnTheScreen) {
     settle();
     expectOnScreen(*main);
     EXPECT_GT(main->frameGeometry().height(), main->height()) << "framed by the window manager";
-    saveScreen(*main, QStringLiteral("placement-main-restarted.png"));
+    testsupport::saveScreen(*main, QStringLiteral("placement-main-restarted.png"));
 }
 
 // The wizard opened from the main window is centred on it.
@@ -180,7 +172,7 @@ TEST_F(WindowsOnScreen, TheWizardOpensCentredOnTheMainWindow) {
     settle();
     expectCentredOn(*form, *main);
     expectOnScreen(*form);
-    saveScreen(*main, QStringLiteral("placement-wizard.png"));
+    testsupport::saveScreen(*main, QStringLiteral("placement-wizard.png"));
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 #include "support/OnScreen.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QThread>
+#include <QWidget>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -138,6 +142,14 @@ void expectCasesPassOnScreen(const QString& filter, int count) {
     const QString passed = count == 1 ? QStringLiteral("[  PASSED  ] 1 test.")
                                       : QStringLiteral("[  PASSED  ] %1 tests.").arg(count);
     EXPECT_TRUE(child.out.contains(passed)) << child.out.toStdString();
+}
+
+void saveScreen(const QWidget& on, const QString& name) {
+    const QString folder = qEnvironmentVariable("LUMIDESK_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    EXPECT_TRUE(on.screen()->grabWindow(0).save(folder + u'/' + name));
 }
 
 } // namespace testsupport

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QProcess;
+class QWidget;
 
 namespace testsupport {
 
@@ -43,5 +44,9 @@ bool onScreen();
 // Runs this test program's cases that match the filter in a child on a display of its own and
 // expects exactly `count` of them to run and pass there (none skipped).
 void expectCasesPassOnScreen(const QString& filter, int count);
+
+// Saves the whole screen the widget is on as <LUMIDESK_SCREENSHOT_DIR>/<name>, to look at; nothing
+// when that variable is not set.
+void saveScreen(const QWidget& on, const QString& name);
 
 } // namespace testsupport
