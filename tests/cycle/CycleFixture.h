@@ -18,6 +18,7 @@
 #include "platform/ui/ComboList.h"
 #include "platform/ui/EditGrid.h"
 #include "platform/ui/WizardControl.h"
+#include "support/FileClock.h"
 #include "support/MailServers.h"
 #include "support/ScriptedUi.h"
 #include "support/WindowScript.h"
@@ -455,13 +456,9 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Waits until the clock's second has moved past the last cut, so that a file collected now
-    // carries a later date than the one recorded at its cut.
-    static void nextSecond() {
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
-        while (QDateTime::currentSecsSinceEpoch() == now)
-            QThread::msleep(20);
-    }
+    // Waits until files are dated a second past the last cut, so that a file collected or saved
+    // now carries a later date than the one recorded at its cut.
+    static void nextSecond() { testsupport::nextFileSecond(); }
 
     std::unique_ptr<testsupport::SmtpServer> smtp_;
     std::unique_ptr<testsupport::Pop3Server> pop3_;

@@ -102,9 +102,7 @@ TEST_F(PerFileQueries, EveryLookupMadeForEachUserFileSearchesThroughAnIndex) {
     ASSERT_EQ(smtp_->messages().size(), kFiles) << ui().messageTexts().join(u'|').toStdString();
     playUsers();
     // The returned files are newer than their cut by the clock's second.
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    while (QDateTime::currentSecsSinceEpoch() == now)
-        QThread::msleep(20);
+    nextSecond();
     ui().answerMessages({platform::ui::Answer::Yes}); // Download now?
     observing([&] {
         collect();

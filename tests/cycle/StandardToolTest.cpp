@@ -76,9 +76,7 @@ TEST_F(StandardTool, ChecksReadsAndWritesTheDatabaseAfterACycle) {
     ASSERT_EQ(mailed.size(), 4u) << ui().messageTexts().join(u'|').toStdString();
     for (const auto& [file, mail] : mailed)
         playUser(ann, file, mail.attachment, {{QStringLiteral("B2"), QStringLiteral("150")}});
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    while (QDateTime::currentSecsSinceEpoch() == now)
-        QThread::msleep(20);
+    nextSecond();
     ui().answerMessages({platform::ui::Answer::Yes}); // Download now?
     collect();
     update(workbooks::kAcceptChanges, {});

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -22,11 +21,13 @@ namespace {
 constexpr int kStartMs = 20000;
 
 std::unique_ptr<QProcess> startInGroup(const QString& program, const QStringList& args,
-                                       const QProcessEnvironment& environment) {
+                                       const QProcessEnvironment& environment,
+                                       bool readOutput = false) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
     process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
+    if (!readOutput)
+        process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     process->setChildProcessModifier([] { ::setpgid(0, 0); });
     process->start(program, args);
@@ -61,35 +62,36 @@ bool waitFor(const std::function<bool()>& done) {
     return true;
 }
 
-// A display number whose server socket and lock are not there.
-int freeDisplay() {
-    for (int number = 90; number < 190; ++number)
-        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
-            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            return number;
-    return -1;
+// The display number the server chose and wrote on its standard output, or -1. The server picks
+// it by taking the display's lock, so two tests starting servers side by side never share one.
+int chosenDisplay(QProcess& server) {
+    QByteArray said;
+    const bool told = waitFor([&] {
+        server.waitForReadyRead(50);
+        said += server.readAllStandardOutput();
+        return said.contains('\n') || server.state() == QProcess::NotRunning;
+    });
+    bool number = false;
+    const int display = said.trimmed().toInt(&number);
+    return told && number ? display : -1;
 }
 
 } // namespace
 
 OnScreenSession::OnScreenSession(QSize screen) {
-    const int number = freeDisplay();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    server_ = startInGroup(QStringLiteral("Xvfb"),
+                           {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"),
+                            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                           environment, true);
+    const int number = server_ ? chosenDisplay(*server_) : -1;
     if (number < 0) {
-        problem_ = QStringLiteral("no free X display number");
+        problem_ = QStringLiteral("Xvfb did not start");
         return;
     }
     display_ = QStringLiteral(":%1").arg(number);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    server_ = startInGroup(QStringLiteral("Xvfb"),
-                           {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                           environment);
-    if (!server_ ||
-        !waitFor([number] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); })) {
-        problem_ = QStringLiteral("Xvfb did not start on ") + display_;
-        return;
-    }
     environment.insert(QStringLiteral("DISPLAY"), display_);
     windowManager_ = startInGroup(QStringLiteral("openbox"), {}, environment);
     // The window manager is up once it has named itself on the root window.
