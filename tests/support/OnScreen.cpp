@@ -21,8 +21,7 @@ namespace {
 constexpr int kStartMs = 20000;
 
 std::unique_ptr<QProcess> startInGroup(const QString& program, const QStringList& args,
-                                       const QProcessEnvironment& environment,
-                                       bool readOutput = false) {
+                                       const QProcessEnvironment& environment, bool readOutput = false) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
     process->setStandardInputFile(QProcess::nullDevice());
