@@ -22,6 +22,7 @@
 #include "platform/sheet/Worksheet.h"
 #include "platform/sys/LocalTimeZone.h"
 #include "platform/ui/ComboList.h"
+#include "support/FileClock.h"
 #include "support/MailServers.h"
 #include "support/SyncLog.h"
 #include "wizard/BuildAllUserFiles.h"
@@ -34,7 +35,6 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -225,9 +225,7 @@ int main(int argc, char** argv) {
                     step("cut", cutAndAssign) && step("send", sendAll) &&
                     step("users", [&] { return playUsers(smtp, pop3, folder + QStringLiteral("/users")); }) &&
                     [] {
-                        const qint64 now = QDateTime::currentSecsSinceEpoch();
-                        while (QDateTime::currentSecsSinceEpoch() == now)
-                            QThread::msleep(20);
+                        testsupport::nextFileSecond();
                         return true;
                     }() &&
                     step("collect",
