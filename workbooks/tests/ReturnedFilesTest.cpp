@@ -10,6 +10,7 @@
 #include "platform/sheet/Worksheet.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
+#include "workbooks/AnswerOrder.h"
 #include "workbooks/CreateUserFiles.h"
 #include "workbooks/MasterWorkbookPasswords.h"
 #include "workbooks/UpdateRun.h"
@@ -357,12 +358,21 @@ TEST_F(ReturnedFilesTest, AFileOfALaterCutThanTheRecordedOneIsTakenAndRecorded) 
 
 // A version of Ann's answer older than the one merged, put back on the path (or saved earlier
 // by her program), is not merged over the newer one: said, with an errors row, and not offered
-// again while it lies there.
+// again while it lies there. Her program kept the save time of the file it opened, so both
+// versions carry one: the message says it once.
 TEST_F(ReturnedFilesTest, AnOlderVersionPutBackIsNotMerged) {
     const QString path = userFile("North", "Sales");
+    const auto savedAt = [&path] {
+        std::unique_ptr<platform::sheet::Workbook> book =
+            platform::sheet::Workbook::open(path, OpenOptions::readOnlyAccess());
+        const QDateTime at = book->lastSavedTime().value_or(QDateTime());
+        book->close();
+        return at;
+    };
     cut();
     edit(path, "ws['B2'] = 150");
     const QByteArray first = readAll(path);
+    const QDateTime firstSaved = savedAt();
     testsupport::ScopedScriptedUi ui;
     run(workbooks::kAcceptChanges);
     edit(path, "ws['B2'] = 175");
@@ -370,15 +380,17 @@ TEST_F(ReturnedFilesTest, AnOlderVersionPutBackIsNotMerged) {
     run(workbooks::kAcceptChanges);
     ASSERT_EQ(cell(master_, "Sales", "B2"), "175");
     ASSERT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+    ASSERT_TRUE(firstSaved.isValid());
+    ASSERT_EQ(savedAt(), firstSaved) << "openpyxl keeps the save time of the file it opened";
 
     writeAll(path, first);
     touchLater(path, 600); // past the time the run before recorded
     run(workbooks::kAcceptChanges);
-    ASSERT_EQ(ui->messageTexts().size(), 1);
-    EXPECT_TRUE(ui->messageTexts().front().startsWith(
-        workbooks::kNotMergedText.arg(path) +
-        QStringLiteral("it is an older version of the answer than the one taken last (")))
-        << ui->messageTexts().front().toStdString();
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{workbooks::kNotMergedText.arg(path) +
+                          workbooks::kOlderVersionText.arg("the same as a version taken before (saved at " +
+                                                               workbooks::AnswerTimeText(firstSaved) + ")",
+                                                           "")});
     EXPECT_EQ(cell(master_, "Sales", "B2"), "175");
     EXPECT_EQ(errorCount(), 1);
     EXPECT_EQ(state("Sales"), "0|0|0|merged") << "seen: nothing waits in it";
