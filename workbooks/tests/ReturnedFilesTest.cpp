@@ -705,6 +705,51 @@ TEST_F(ReturnedFilesTest, AfterAStopBeforeTheBookingsTheNextRunBooksTheMastersDa
               platform::sys::GetFileModifiedText(master_));
 }
 
+// A cut that replaces a file no row records any more -- here the file of the budget Plan, whose
+// sheet is now cut into another folder -- ends the cuts kept beside it: the new file's lineage
+// holds its own cut alone, and Ann's answer to Plan's old mail is refused as Plan's file, never
+// offered to the budget Other as an earlier cut of its own.
+TEST_F(ReturnedFilesTest, ACutInPlaceOfAnotherBudgetsFileEndsItsCuts) {
+    const QString path = userFile("North", "Sales");
+    cut();
+    const QString planCut = scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {path}).toString();
+    const QByteArray annsCopy = readAll(path);
+    execute(
+        "UPDATE Worksheets SET Folder_Name = 'West' WHERE Budget_Name = 'Plan' AND Worksheet_Name = 'Sales'");
+    cut();
+    ASSERT_TRUE(QFileInfo::exists(userFile("West", "Sales")));
+
+    const QString other = copyMaster("Budget.xlsx", masters_, "Other.xlsx");
+    addMaster(21, "Other.xlsx", masters_, "Other");
+    addWorksheet("Sales", 21, "Other.xlsx", "Other", "North");
+    core::gOptions->BudgetNameContext = "Other";
+    {
+        testsupport::ScopedScriptedUi ui;
+        ui->answerMessages({Answer::Yes}); // the file on the path may hold an answer: replace it
+        ASSERT_EQ(workbooks::CreateUserFiles("Other.xlsx", true, false, false), workbooks::kCutFinished)
+            << ui->messageTexts().join('|').toStdString();
+        registerUserFiles();
+    }
+    const QString otherCut = scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {path}).toString();
+    {
+        platform::db::Connection cnn = openMaster();
+        EXPECT_EQ(workbooks::UserFileBases::read(path, workbooks::BaseKeysOf(cnn)).cutIds(),
+                  QStringList{otherCut});
+    }
+
+    writeAll(path, annsCopy);
+    edit(path, "ws['B2'] = 150");
+    const QByteArray otherBefore = digest(other);
+    testsupport::ScopedScriptedUi ui;
+    run(workbooks::kAcceptChanges, {}, "Other");
+    ASSERT_EQ(ui->messageTexts().size(), 1);
+    EXPECT_TRUE(ui->messageTexts().front().startsWith(
+        workbooks::kNotMergedText.arg(path) + "Sales.xlsx was made by a cut this user file never had (cut " +
+        planCut + ")"))
+        << ui->messageTexts().front().toStdString();
+    EXPECT_EQ(digest(other), otherBefore);
+}
+
 // Two budgets whose masters share a folder, a folder name and a sheet name would share the
 // user file: the second cut refuses it, and a file that two rows record is merged into neither.
 TEST_F(ReturnedFilesTest, AUserFileOfTwoBudgetsIsNeitherCutTwiceNorMerged) {
