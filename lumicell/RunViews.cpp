@@ -59,11 +59,11 @@ const std::vector<View>& views() {
           {"Assigned User", 1600, "Users"},
           {"Master Workbook", 1600, "Master_File"},
           {"Project Name", 1600, "Budget_Name"}},
-         // A user file's own assignment: the row of its name in its budget (the register writes
-         // the name as the worksheet row spells it; NOCASE lets the register's index pair them).
+         // A user file's own assignment: the row of its name in its budget, the names paired as
+         // every name is (the two rows may spell it in other cases of letters beyond ASCII).
          QStringLiteral("SELECT w.User_Filename, w.UFNPath, u.Users, w.Master_File, w.Budget_Name "
                         "FROM Worksheets w INNER JOIN UserFileTablesData u "
-                        "ON w.User_Filename = u.User_Filename COLLATE NOCASE "
+                        "ON w.User_Filename = u.User_Filename COLLATE NOCASE_U "
                         "AND w.Budget_Name = u.Budget_Name COLLATE NOCASE_U "
                         "WHERE w.UF_Create_Date IS NOT NULL AND w.Select_By_User = 1 ORDER BY w.rowid")},
         {QStringLiteral("Projects"),
@@ -223,7 +223,7 @@ void LoadRunStatusGrids(frmRun& form) {
                            "u.User_Filename, u.Users, u.Select_By_User, u.Folder_Name, u.Email_Sent, "
                            "u.UserFile_Update, u.Due_Date FROM Worksheets w INNER JOIN UserFileTablesData u "
                            "ON u.ID_UFTD = (SELECT ID_UFTD FROM UserFileTablesData x "
-                           "WHERE x.User_Filename = w.User_Filename COLLATE NOCASE "
+                           "WHERE x.User_Filename = w.User_Filename COLLATE NOCASE_U "
                            "AND x.Budget_Name = w.Budget_Name COLLATE NOCASE_U ORDER BY ID_UFTD LIMIT 1) "
                            "WHERE w.Select_By_User = 1 AND w.UF_Create_Date IS NOT NULL AND ") +
                 sheetsOf.sql + QStringLiteral(" ORDER BY w.rowid"),

@@ -281,21 +281,27 @@ bool MainWindow::saveActiveWith(const std::function<bool(Workbook&)>& save) {
     const bool saved = active && save(*active);
     if (saved) {
         workbooks_->setTabText(workbooks_->currentIndex(), active->name());
-        if (addIn_)
-            addIn_->workbookSaved(*active);
+        tellSaved(*active);
     }
     updateTitle();
     return saved;
 }
 
+// The add-in hears of every save of the user's, the one at a closing's question too: a master
+// workbook saved is the file the program saved last.
+void MainWindow::tellSaved(Workbook& workbook) {
+    if (addIn_)
+        addIn_->workbookSaved(workbook);
+}
+
 bool MainWindow::closeActive() {
     Workbook* active = app_.activeWorkbook();
-    return active && CloseWorkbook(app_, *active);
+    return active && CloseWorkbook(app_, *active, [this](Workbook& saved) { tellSaved(saved); });
 }
 
 bool MainWindow::closeAll() {
     while (Workbook* active = app_.activeWorkbook()) {
-        if (!CloseWorkbook(app_, *active))
+        if (!CloseWorkbook(app_, *active, [this](Workbook& saved) { tellSaved(saved); }))
             return false;
     }
     return true;

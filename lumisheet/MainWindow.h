@@ -67,6 +67,7 @@ private:
     void goToName();
     void updateTitle();
     bool saveActiveWith(const std::function<bool(platform::sheet::Workbook&)>& save);
+    void tellSaved(platform::sheet::Workbook& workbook);
 
     platform::sheet::Application& app_;
     AddInHost* addIn_;

@@ -176,7 +176,8 @@ bool SaveWorkbookAs(platform::sheet::Application& app, Workbook& workbook) {
     return saveAsAsked(workbook);
 }
 
-bool CloseWorkbook(platform::sheet::Application& app, Workbook& workbook) {
+bool CloseWorkbook(platform::sheet::Application& app, Workbook& workbook,
+                   const std::function<void(Workbook&)>& saved) {
     if (app.isHeld(workbook)) {
         ShowHostMessage(platform::sheet::Application::heldText(workbook), Buttons::Ok,
                         platform::ui::Icon::Exclamation);
@@ -187,6 +188,8 @@ bool CloseWorkbook(platform::sheet::Application& app, Workbook& workbook) {
                                               platform::ui::Icon::Exclamation);
         if (answer == Answer::Cancel || (answer == Answer::Yes && !SaveWorkbook(workbook)))
             return false;
+        if (answer == Answer::Yes && saved)
+            saved(workbook);
     }
     app.close(workbook, false);
     return true;

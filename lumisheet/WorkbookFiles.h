@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -61,7 +62,9 @@ bool SaveWorkbookAs(platform::sheet::Application& app, platform::sheet::Workbook
 // Closes the workbook, asking first whether to save its changes (Yes saves, and a save that
 // fails or is cancelled keeps it open; No drops them; Cancel keeps it open). With the alerts
 // off nothing is asked and the changes are dropped. A workbook that a running operation of the
-// add-in holds stays open, with the reason. True when it was closed.
-bool CloseWorkbook(platform::sheet::Application& app, platform::sheet::Workbook& workbook);
+// add-in holds stays open, with the reason. True when it was closed. saved, when given, is told
+// of a save made at the question's Yes, as the Save command tells the add-in.
+bool CloseWorkbook(platform::sheet::Application& app, platform::sheet::Workbook& workbook,
+                   const std::function<void(platform::sheet::Workbook&)>& saved = {});
 
 } // namespace lumisheet

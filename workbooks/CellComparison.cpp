@@ -6,6 +6,7 @@
 #include "core/ErrorsTable.h"
 #include "core/cOptions.h"
 #include "platform/sheet/CellAddress.h"
+#include "platform/sheet/FormulaText.h"
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/Ui.h"
 
@@ -31,6 +32,24 @@ std::optional<QString> cellOf(const CellTexts& table, int row, int column) {
     if (!table.contains(row, column))
         return std::nullopt;
     return table.at(row, column);
+}
+
+// A cell's text as a question shows it: a formula's reference to another workbook names the
+// workbook's file, not the folder of some machine where it was found.
+QString shownText(const QString& text) {
+    using platform::sheet::FormulaText;
+    if (!isFormula(text) || !FormulaText::mayHoldExternal(text.toStdString()))
+        return text;
+    const std::string formula =
+        FormulaText::mapPrefixes(text.mid(1).toStdString(),
+                                 [](const FormulaText::Prefix& prefix) -> std::optional<FormulaText::Prefix> {
+                                     if (!prefix.hasBook || prefix.folder.empty())
+                                         return std::nullopt;
+                                     FormulaText::Prefix withoutFolder = prefix;
+                                     withoutFolder.folder.clear();
+                                     return withoutFolder;
+                                 });
+    return u'=' + QString::fromStdString(formula);
 }
 
 // What the question says when the values outside the block fill a whole row under it or a whole
@@ -204,7 +223,7 @@ bool AskAboutValuesOutsideBlock(const CellTexts& master, const CellTexts& user, 
                                           .arg(CellLabel(firstUnlisted->first, firstUnlisted->second))));
     core::LogCellErrors(errors);
     const auto [row, column] = listed.front();
-    const QString value = user.at(row, column);
+    const QString value = shownText(user.at(row, column));
     const QString shown = value.size() > 100 ? value.left(97) + QStringLiteral("...") : value;
     QString question = total == 1 ? kValueOutsideBlockText.arg(userFile, CellLabel(row, column), shown)
                                   : kValuesOutsideBlockText.arg(userFile, CellLabel(row, column), shown,

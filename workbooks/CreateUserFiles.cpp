@@ -318,6 +318,32 @@ private:
         return answer != Answer::Cancel;
     }
 
+    // Whether the bases kept at the target speak for this row's user file: the row records its
+    // file there, or the file there carries the stamp of the row's budget, master workbook and
+    // sheet (a cut stopped before its record, the master registered again). Otherwise the file the
+    // cut replaces was another user file's -- another budget's, another sheet's -- and its cuts end
+    // with it: an answer to one of them is no earlier cut of the new file.
+    bool continuesLineage(const Recordset& row, const Target& target) const {
+        if (!row.value(QStringLiteral("UF_Create_Date")).isNull() &&
+            TextOf(row, QStringLiteral("UFNPath")) == target.path)
+            return true;
+        if (!target.exists)
+            return false;
+        std::optional<UserFileStamp> stamp;
+        try {
+            std::unique_ptr<Workbook> file =
+                Workbook::open(target.path, platform::sheet::OpenOptions::readOnlyAccess());
+            stamp = ReadUserFileStamp(*file);
+            file->close();
+        } catch (const std::exception&) {
+            return false; // no workbook the program reads: no cut of this row's
+        }
+        using platform::db::compareNames;
+        return stamp && compareNames(stamp->budget, context()) == 0 &&
+               compareNames(stamp->masterFile, master_.file) == 0 &&
+               compareNames(stamp->worksheet, target.worksheet) == 0;
+    }
+
     Outcome cutRow(Application& app, Workbook& book, const Recordset& row, int rowNumber) {
         const std::optional<Target> target = targetOf(row);
         if (!target)
@@ -360,6 +386,8 @@ private:
             platform::sys::MakeFolder(target->folderPath);
             CutRunScope::folderEntries().noteMade(target->folderPath);
         }
+        if (!continuesLineage(row, *target))
+            RemoveUserFileBases(path);
         const UserFileStamp stamp{context(), master_.file, worksheet, NewCutId()};
         saveUserFile(app, book, sheet, path, choice_.copyValues,
                      DecodedTextOf(row, QStringLiteral("WS_Password")), stamp);

@@ -66,8 +66,8 @@ const QString kMasterOfBudget =
 
 // The user files of one master workbook that wait to be merged: picked, built, not locked
 // out, flagged, not missing; joined with their register rows of the same file and budget. The
-// register spells a file's name as its worksheet row does (SyncUserFileTable), so the names are
-// paired in NOCASE, in which the register's index finds them.
+// names are paired as every name is (NOCASE_U): the two rows may spell a name in other cases of
+// its letters beyond ASCII until a register sync writes it again.
 QString userFilesQuery(bool byFolder) {
     return QStringLiteral("SELECT Worksheet_Name,Worksheets.Select_By_User,Worksheets.Folder_Name, "
                           "Worksheets.UF_Create_Date,Worksheets.UF_Modified_Date,Worksheets.File_Missing, "
@@ -76,7 +76,7 @@ QString userFilesQuery(bool byFolder) {
                           "UserFile_Update, "
                           "WS_Password,ID_UFTD,ID_Worksheets,Corrupt_Error,UF_Copy_Values "
                           "FROM Worksheets INNER JOIN UserFileTablesData "
-                          "ON (Worksheets.User_Filename = UserFileTablesData.User_Filename COLLATE NOCASE "
+                          "ON (Worksheets.User_Filename = UserFileTablesData.User_Filename COLLATE NOCASE_U "
                           "AND Worksheets.Budget_Name = UserFileTablesData.Budget_Name COLLATE NOCASE_U) "
                           "WHERE Worksheets.Select_By_User = 1 AND UF_Create_Date IS NOT NULL "
                           "AND UserFileTablesData.Lockout_User_Updates = 0 ") +

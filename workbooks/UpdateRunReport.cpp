@@ -6,6 +6,7 @@
 
 #include "core/cDB3.h"
 #include "core/cOptions.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 #include "platform/sys/FileFacts.h"
 #include "platform/ui/StatusLine.h"
@@ -100,7 +101,7 @@ std::vector<WaitingFile> waitingFiles(platform::db::Connection& cnn, const QStri
              cnn,
              QStringLiteral(
                  "SELECT w.User_Filename, w.UFNPath, w.Master_File FROM Worksheets w INNER JOIN "
-                 "UserFileTablesData u ON (w.User_Filename = u.User_Filename COLLATE NOCASE AND "
+                 "UserFileTablesData u ON (w.User_Filename = u.User_Filename COLLATE NOCASE_U AND "
                  "w.Budget_Name = u.Budget_Name COLLATE NOCASE_U) WHERE w.Select_By_User = 1 AND "
                  "w.UF_Create_Date IS NOT NULL AND w.File_Missing = 0 AND u.Lockout_User_Updates = 0 AND "
                  "u.UserFile_Update = 1 AND w.Budget_Name = ? COLLATE NOCASE_U AND "
@@ -119,12 +120,13 @@ QString refusalOfVersion(platform::db::Connection& cnn, const QString& budget, c
     if (!written.isValid())
         return {};
     const QString version = kVersionMark + written.toString(Qt::ISODate) + u')';
+    const platform::db::SqlCondition ofFile = platform::db::sameNames(
+        {{QStringLiteral("UF_name"), file.file}, {QStringLiteral("Budget_Name"), budget}});
     for (Recordset rows = Recordset::open(
              cnn,
-             QStringLiteral(
-                 "SELECT Change_Value FROM Errors WHERE UFPassArrayFailed = 1 AND UF_name = ? COLLATE "
-                 "NOCASE AND Budget_Name = ? COLLATE NOCASE_U ORDER BY ID DESC"),
-             {file.file, budget});
+             QStringLiteral("SELECT Change_Value FROM Errors WHERE UFPassArrayFailed = 1 AND ") + ofFile.sql +
+                 QStringLiteral(" ORDER BY ID DESC"),
+             ofFile.values);
          !rows.eof(); rows.moveNext())
         if (rows.value(0).toString().endsWith(version))
             return shortReason(rows.value(0).toString());
@@ -133,7 +135,7 @@ QString refusalOfVersion(platform::db::Connection& cnn, const QString& budget, c
 
 Note* noteFor(std::vector<Note>& notes, const QString& file) {
     for (Note& note : notes)
-        if (note.file.compare(file, Qt::CaseInsensitive) == 0)
+        if (platform::db::compareNames(note.file, file) == 0)
             return &note;
     return nullptr;
 }

@@ -266,8 +266,12 @@ bool refuseOlderVersion(const UserTable& user, const UserFileBase* base, const Q
         OrderAgainstHeld(onPath, FactsOf(*last, versions.find(last->digest)), base, notBefore);
     if (order.verdict != AnswerOrder::Verdict::NotNewer)
         return false;
-    refuseUserFile(path, std::nullopt, kOlderVersionText.arg(order.rule, VersionTimeText(*last)), userFile,
-                   masterFile);
+    // The rule names the time of the file held (the one taken last) when times decided, and a
+    // version taken before may carry that very time (a writer that keeps the save time of the
+    // file it opened): each time is said once.
+    const QString lastTime = VersionTimeText(*last);
+    const QString taken = order.rule.contains(lastTime) ? QString() : QStringLiteral(" (%1)").arg(lastTime);
+    refuseUserFile(path, std::nullopt, kOlderVersionText.arg(order.rule, taken), userFile, masterFile);
     return true;
 }
 

@@ -89,9 +89,9 @@ inline const QString kEarlierCutLayoutText = QStringLiteral(
     "it answers an earlier cut of %1, whose rows and columns are not those of the master sheet now. Ask "
     "the user to answer in the file of the latest cut.");
 // A version of the answer older than the one taken last: %1 what decided (AnswerOrder), %2 when
-// the one taken last was made.
+// the one taken last was made, " (saved at ...)", or "" when %1 names that time already.
 inline const QString kOlderVersionText = QStringLiteral(
-    "it is an older version of the answer than the one taken last (%2): it is %1. The master keeps the "
+    "it is an older version of the answer than the one taken last%2: it is %1. The master keeps the "
     "newer answer.");
 
 // The base of a file whose cut is known could not be read: every cell where the file differs from

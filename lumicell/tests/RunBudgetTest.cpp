@@ -410,6 +410,26 @@ TEST_F(RunBudgetTest, TheFileTabsViews) {
     EXPECT_EQ(app_.activeWorkbook(), master());
 }
 
+// A worksheet row and its register row that spell the user file's name in other cases of its
+// letters beyond ASCII are one user file to the dialog's grids, as to every name lookup.
+TEST_F(RunBudgetTest, TheGridsPairRowsThatSpellAUserFilesNameInAnotherCase) {
+    buildBudget();
+    const QString renamed = QFileInfo(userFile_).absolutePath() + QStringLiteral("/\u00c4rger.xlsx");
+    ASSERT_TRUE(QFile::rename(userFile_, renamed));
+    execute("UPDATE Worksheets SET User_Filename = '\u00c4rger.xlsx', UFNPath = ? WHERE Budget_Name = 'Plan'",
+            {renamed});
+    execute("UPDATE UserFileTablesData SET User_Filename = '\u00e4rger.xlsx' WHERE Budget_Name = 'Plan'");
+    lumicell::frmRun& form = openDialog();
+    ASSERT_EQ(form.dtViewBS()->rowCount(), 1);
+    EXPECT_EQ(form.dtViewBS()->cellText(0, lumicell::frmRun::kBsUserFilename),
+              QStringLiteral("\u00e4rger.xlsx"));
+    EXPECT_EQ(form.dtUMW()->rowCount(), 1);
+    form.cbxViews()->setText(QStringLiteral("User Files"));
+    EXPECT_EQ(rowsOf(*form.dtTopDown()),
+              QStringList{QStringLiteral("\u00c4rger.xlsx|") + renamed + "|Ann|Budget.xlsx|Plan"});
+    EXPECT_TRUE(ui_->asked().empty()) << ui_->messageTexts().join('|').toStdString();
+}
+
 // The add-in's configuration window: the COM add-in box by the program's version, AutoPrompt
 // ticked only by the number 1 and kept as the box's state, the desktop's own options hidden.
 TEST_F(RunBudgetTest, TheConfigurationWindowIsTheAddInsEdition) {

@@ -14,6 +14,7 @@
 #include "lumisheet/WorkbookView.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
 #include "platform/sys/Edition.h"
 #include "platform/ui/EditGrid.h"
 #include "platform/ui/LoadedWindows.h"
@@ -181,6 +182,57 @@ TEST_F(AddInHostTest, ABudgetWorkbookShowsAsLibreOfficeShowsIt) {
     ASSERT_NE(box, nullptr);
     QTest::qWait(300);
     box->grab().save(folder + QStringLiteral("/lumicell-about.png"));
+}
+
+// A registered master workbook the administrator saves in the program is recorded as the file the
+// program saved last -- through Save, and through the Yes of the question when she closes it with
+// changes -- so that the update run takes her edits for the program's own.
+TEST_F(AddInHostTest, AMasterSavedInTheProgramIsRecordedAtSaveAndAtClosing) {
+    const QString folder = testsupport::freshDir(QStringLiteral("budget"));
+    const QString path = folder + QStringLiteral("/Budget.xlsx");
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("budget/Budget.xlsx")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    sheettest::runPython(
+        QStringLiteral("import sqlite3, sys\ndb = sqlite3.connect(sys.argv[1])\n"
+                       "db.execute(\"INSERT INTO Budgets (Budget_Name) VALUES ('Plan')\")\n"
+                       "db.execute(\"INSERT INTO MasterFiles (Master_File, Path, Budget_Name) "
+                       "VALUES ('Budget.xlsx', ?, 'Plan')\", (sys.argv[2],))\n"
+                       "db.commit()\n"),
+        {folders_.masterPath(), folder});
+    // Whether the digest recorded for the master is that of its file now.
+    const auto recorded = [&] {
+        return sheettest::runPython(
+                   QStringLiteral(
+                       "import hashlib, sqlite3, sys\ndb = sqlite3.connect(sys.argv[1])\n"
+                       "have = db.execute(\"SELECT name FROM sqlite_master WHERE name = 'MasterSaves'\")"
+                       ".fetchall()\n"
+                       "rows = db.execute('SELECT MF_Digest FROM MasterSaves WHERE MF_Path = ?', "
+                       "(sys.argv[2],)).fetchall() if have else []\n"
+                       "now = hashlib.sha256(open(sys.argv[2], 'rb').read()).hexdigest()\n"
+                       "print('none' if not rows else 'this file' if rows[0][0].lower() == now "
+                       "else 'another file')\n"),
+                   {folders_.masterPath(), path})
+            .trimmed();
+    };
+    ASSERT_TRUE(host_.start(app_));
+    ui_->acceptUnscriptedMessages();
+    for (const bool atClosing : {false, true}) {
+        SCOPED_TRACE(atClosing ? "Yes at closing" : "Save");
+        platform::sheet::Workbook* master = lumisheet::OpenWorkbook(app_, path);
+        ASSERT_NE(master, nullptr);
+        master->sheet(QStringLiteral("Sales"))
+            .setEntry({2, 2}, atClosing ? QStringLiteral("150") : QStringLiteral("125"));
+        ASSERT_FALSE(master->saved());
+        ui_->clear();
+        if (atClosing)
+            ui_->answerMessages({Answer::Yes});
+        else
+            ASSERT_TRUE(window_->saveActive());
+        ASSERT_TRUE(window_->closeActive());
+        EXPECT_EQ(ui_->messageTexts().filter(QStringLiteral("Budget.xlsx")).size(), atClosing ? 1 : 0)
+            << ui_->messageTexts().join('|').toStdString();
+        EXPECT_EQ(recorded(), QStringLiteral("this file"));
+    }
 }
 
 // The Build Budget dialog over LibreOffice's Budget.xlsx open in the program, through the real

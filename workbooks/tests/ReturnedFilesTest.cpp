@@ -10,6 +10,7 @@
 #include "platform/sheet/Worksheet.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
+#include "workbooks/AnswerOrder.h"
 #include "workbooks/CreateUserFiles.h"
 #include "workbooks/MasterWorkbookPasswords.h"
 #include "workbooks/UpdateRun.h"
@@ -357,12 +358,21 @@ TEST_F(ReturnedFilesTest, AFileOfALaterCutThanTheRecordedOneIsTakenAndRecorded) 
 
 // A version of Ann's answer older than the one merged, put back on the path (or saved earlier
 // by her program), is not merged over the newer one: said, with an errors row, and not offered
-// again while it lies there.
+// again while it lies there. Her program kept the save time of the file it opened, so both
+// versions carry one: the message says it once.
 TEST_F(ReturnedFilesTest, AnOlderVersionPutBackIsNotMerged) {
     const QString path = userFile("North", "Sales");
+    const auto savedAt = [&path] {
+        std::unique_ptr<platform::sheet::Workbook> book =
+            platform::sheet::Workbook::open(path, OpenOptions::readOnlyAccess());
+        const QDateTime at = book->lastSavedTime().value_or(QDateTime());
+        book->close();
+        return at;
+    };
     cut();
     edit(path, "ws['B2'] = 150");
     const QByteArray first = readAll(path);
+    const QDateTime firstSaved = savedAt();
     testsupport::ScopedScriptedUi ui;
     run(workbooks::kAcceptChanges);
     edit(path, "ws['B2'] = 175");
@@ -370,15 +380,17 @@ TEST_F(ReturnedFilesTest, AnOlderVersionPutBackIsNotMerged) {
     run(workbooks::kAcceptChanges);
     ASSERT_EQ(cell(master_, "Sales", "B2"), "175");
     ASSERT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+    ASSERT_TRUE(firstSaved.isValid());
+    ASSERT_EQ(savedAt(), firstSaved) << "openpyxl keeps the save time of the file it opened";
 
     writeAll(path, first);
     touchLater(path, 600); // past the time the run before recorded
     run(workbooks::kAcceptChanges);
-    ASSERT_EQ(ui->messageTexts().size(), 1);
-    EXPECT_TRUE(ui->messageTexts().front().startsWith(
-        workbooks::kNotMergedText.arg(path) +
-        QStringLiteral("it is an older version of the answer than the one taken last (")))
-        << ui->messageTexts().front().toStdString();
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{workbooks::kNotMergedText.arg(path) +
+                          workbooks::kOlderVersionText.arg("the same as a version taken before (saved at " +
+                                                               workbooks::AnswerTimeText(firstSaved) + ")",
+                                                           "")});
     EXPECT_EQ(cell(master_, "Sales", "B2"), "175");
     EXPECT_EQ(errorCount(), 1);
     EXPECT_EQ(state("Sales"), "0|0|0|merged") << "seen: nothing waits in it";
@@ -691,6 +703,51 @@ TEST_F(ReturnedFilesTest, AfterAStopBeforeTheBookingsTheNextRunBooksTheMastersDa
     EXPECT_EQ(platform::db::parseDateTime(
                   scalar("SELECT MF_Modified_Date FROM MasterFiles WHERE ID_MasterFiles = 11").toString()),
               platform::sys::GetFileModifiedText(master_));
+}
+
+// A cut that replaces a file no row records any more -- here the file of the budget Plan, whose
+// sheet is now cut into another folder -- ends the cuts kept beside it: the new file's lineage
+// holds its own cut alone, and Ann's answer to Plan's old mail is refused as Plan's file, never
+// offered to the budget Other as an earlier cut of its own.
+TEST_F(ReturnedFilesTest, ACutInPlaceOfAnotherBudgetsFileEndsItsCuts) {
+    const QString path = userFile("North", "Sales");
+    cut();
+    const QString planCut = scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {path}).toString();
+    const QByteArray annsCopy = readAll(path);
+    execute(
+        "UPDATE Worksheets SET Folder_Name = 'West' WHERE Budget_Name = 'Plan' AND Worksheet_Name = 'Sales'");
+    cut();
+    ASSERT_TRUE(QFileInfo::exists(userFile("West", "Sales")));
+
+    const QString other = copyMaster("Budget.xlsx", masters_, "Other.xlsx");
+    addMaster(21, "Other.xlsx", masters_, "Other");
+    addWorksheet("Sales", 21, "Other.xlsx", "Other", "North");
+    core::gOptions->BudgetNameContext = "Other";
+    {
+        testsupport::ScopedScriptedUi ui;
+        ui->answerMessages({Answer::Yes}); // the file on the path may hold an answer: replace it
+        ASSERT_EQ(workbooks::CreateUserFiles("Other.xlsx", true, false, false), workbooks::kCutFinished)
+            << ui->messageTexts().join('|').toStdString();
+        registerUserFiles();
+    }
+    const QString otherCut = scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {path}).toString();
+    {
+        platform::db::Connection cnn = openMaster();
+        EXPECT_EQ(workbooks::UserFileBases::read(path, workbooks::BaseKeysOf(cnn)).cutIds(),
+                  QStringList{otherCut});
+    }
+
+    writeAll(path, annsCopy);
+    edit(path, "ws['B2'] = 150");
+    const QByteArray otherBefore = digest(other);
+    testsupport::ScopedScriptedUi ui;
+    run(workbooks::kAcceptChanges, {}, "Other");
+    ASSERT_EQ(ui->messageTexts().size(), 1);
+    EXPECT_TRUE(ui->messageTexts().front().startsWith(
+        workbooks::kNotMergedText.arg(path) + "Sales.xlsx was made by a cut this user file never had (cut " +
+        planCut + ")"))
+        << ui->messageTexts().front().toStdString();
+    EXPECT_EQ(digest(other), otherBefore);
 }
 
 // Two budgets whose masters share a folder, a folder name and a sheet name would share the

@@ -6,6 +6,7 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/ui/ProgressBar.h"
 #include "workbooks/MasterWorkbookPasswords.h"
+#include "workbooks/UpdateRunReport.h"
 #include "workbooks/WaitWindowSteps.h"
 #include "workbooks/cUpdate.h"
 #include "workbooks/tests/LibreOfficeSheet.h"
@@ -286,6 +287,53 @@ TEST_F(UpdateRunTest, EqualUserFileNamesOfTwoBudgetsDoNotCross) {
     EXPECT_EQ(cell(otherMaster, "Sales", "B2"), "999");
     EXPECT_EQ(state("Sales", "Other"), "0|0|0|merged");
     EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+}
+
+// A worksheet row and its register row may spell the user file's name in another case of its
+// letters beyond ASCII (until a register sync writes it again): they are the same file to the
+// run, which merges it, and to the run's status line, which names it while it waits.
+TEST_F(UpdateRunTest, UserFileNamesThatDifferBeyondAsciiCaseArePaired) {
+    const QString rates = QStringLiteral("S\u00e4tze");
+    {
+        std::unique_ptr<platform::sheet::Workbook> book = platform::sheet::Workbook::open(master_);
+        book->renameSheet(book->sheet("Rates"), rates);
+        book->save();
+        book->close();
+    }
+    addWorksheet(rates, 11, "Budget.xlsx", "Plan", "West");
+    cut();
+    execute("UPDATE UserFileTablesData SET User_Filename = 'S\u00c4TZE.xlsx' WHERE Folder_Name = 'West'");
+    returnFile(masters_ + "/West/" + rates + ".xlsx", {{"B1", "0.07"}});
+    returnFile(userFile("South", "Costs"), {{"B2", "60"}});
+    const auto waiting = [] {
+        return rows(
+            "SELECT Folder_Name, UserFile_Update FROM UserFileTablesData WHERE Folder_Name <> 'North' "
+            "ORDER BY Folder_Name");
+    };
+
+    // Costs comes first: the review of it is cancelled, and both files wait.
+    whenReviewing([](core::frmWait& wait) { wait.cmdCancelOps()->click(); });
+    {
+        testsupport::ScopedScriptedUi ui;
+        ui->acceptUnscriptedMessages();
+        const workbooks::UpdateRunReport report;
+        run(workbooks::kEditChanges);
+        const QString line = report.text();
+        for (const QString& file : {rates + ".xlsx", QStringLiteral("Costs.xlsx")})
+            EXPECT_TRUE(line.contains(file + " waits: the run was cancelled"))
+                << file.toStdString() << " not named in: " << line.toStdString();
+    }
+    EXPECT_EQ(waiting(), (QStringList{"South|1", "West|1"}));
+
+    testsupport::ScopedScriptedUi ui;
+    run(workbooks::kAcceptChanges);
+    EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+    std::unique_ptr<platform::sheet::Workbook> book =
+        platform::sheet::Workbook::open(master_, OpenOptions::readOnlyAccess());
+    EXPECT_EQ(book->sheet(rates).value({1, 2}).toText(), "0.07");
+    EXPECT_EQ(book->sheet("Costs").value({2, 2}).toText(), "60");
+    book->close();
+    EXPECT_EQ(waiting(), (QStringList{"South|0", "West|0"})) << "both booked as merged";
 }
 
 TEST_F(UpdateRunTest, MastersThatCannotBeWrittenAreSkippedAndReported) {
