@@ -139,6 +139,8 @@ void frmVersions::listVersions() {
                                                : QStringLiteral("damaged: its kept file was changed"),
                                 differsText(version)});
     }
+    // Dates, addresses and states are read whole; the grid scrolls sideways where they are long.
+    dtVersions_->fitColumnsToContents();
     if (!versions_.empty())
         dtVersions_->setCurrentCell(int(versions_.size()) - 1, kMailDate);
     cmdPutBack_->setEnabled(!versions_.empty());

@@ -27,7 +27,7 @@ class frmVersions : public QWidget {
     Q_OBJECT
 public:
     static inline const QString kFormName = QStringLiteral("frmVersions");
-    static constexpr int kWidthTwips = 11400;
+    static constexpr int kWidthTwips = 14400;
     static constexpr int kHeightTwips = 4800;
 
     // Columns of the versions grid.
