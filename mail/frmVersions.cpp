@@ -2,6 +2,7 @@
 #include "mail/frmVersions.h"
 
 #include "core/AppTitle.h"
+#include "core/RunGuard.h"
 #include "core/cDB2.h"
 #include "mail/MailContext.h"
 #include "platform/db/Connection.h"
@@ -157,6 +158,9 @@ void frmVersions::cmdPutBack_Click() {
         tell(kChooseVersionText);
         return;
     }
+    // A run reads and books the user files: none is replaced under it.
+    if (core::RunGuard::refuseDuringRun())
+        return;
     const workbooks::VersionFacts facts = versions_.at(std::size_t(row)).facts;
     const QString name = QFileInfo(path).fileName();
     if (platform::ui::askKeepingPlain(workbooks::kPutBackQuestion.arg(name, workbooks::VersionLabel(facts)),

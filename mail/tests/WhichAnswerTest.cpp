@@ -7,6 +7,7 @@
 // LibreOffice in other time zones and on moved clocks, or by the workbook layer. Each case ends
 // with the user file's bytes, whether the mails stay, and what was listed, asked or kept.
 #include "core/DatabaseUpkeep.h"
+#include "core/RunGuard.h"
 #include "mail/CollectMail.h"
 #include "mail/frmVersions.h"
 #include "mail/tests/MailFixture.h"
@@ -610,7 +611,8 @@ TEST_F(WhichAnswer, EveryAnswerThatLeavesTheServerIsKeptBesideTheUserFile) {
 // The versions window lists what was kept of Ann's answers -- her correction in place, her first
 // answer set aside as not newer, with the cell where it differs -- and puts the one chosen back after
 // its question: an older version goes in place and the file it replaced stays kept; the version in
-// place, or one whose kept file was changed, is refused with a message; Cancel changes nothing.
+// place, or one whose kept file was changed, is refused with a message, as is any during a run;
+// Cancel changes nothing.
 TEST_F(WhichAnswer, TheVersionsWindowPutsTheChosenVersionBack) {
     const QByteArray first = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
     const QByteArray correction = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
@@ -618,14 +620,16 @@ TEST_F(WhichAnswer, TheVersionsWindowPutsTheChosenVersionBack) {
         const char* name;
         bool chooseFirst; // else the correction, the file in place
         bool damage;      // the kept file of the version chosen changed since it was kept
+        bool duringRun;   // a run is under way: refused before the question
         Answer answer;    // to the question
-        const char* told; // in the message after the question; "" for none
+        const char* told; // in the message after the question (or instead of it); "" for none
     } cases[] = {
-        {"an older version set aside", true, false, Answer::Ok, "is in place of the user file now"},
-        {"the version in place", false, false, Answer::Ok, "is the file in place already"},
-        {"a version whose kept file was changed", true, true, Answer::Ok,
+        {"an older version set aside", true, false, false, Answer::Ok, "is in place of the user file now"},
+        {"the version in place", false, false, false, Answer::Ok, "is the file in place already"},
+        {"a version whose kept file was changed", true, true, false, Answer::Ok,
          "cannot be put back: its kept file is missing or was changed"},
-        {"Cancel", true, false, Answer::Cancel, ""},
+        {"Cancel", true, false, false, Answer::Cancel, ""},
+        {"during a run", true, false, true, Answer::Ok, "Wait until the running operation has finished"},
     };
     const QString folder = workbooks::AnswerVersionsFolder(path_);
     for (const auto& c : cases) {
@@ -673,19 +677,28 @@ TEST_F(WhichAnswer, TheVersionsWindowPutsTheChosenVersionBack) {
 
         grid.setCurrentCell(c.chooseFirst ? firstRow : inPlaceRow, 0);
         ui().clear();
-        ui().answerMessages({c.answer});
+        if (!c.duringRun)
+            ui().answerMessages({c.answer});
         if (*c.told)
             ui().answerMessages({Answer::Ok});
-        window.cmdPutBack()->click();
+        {
+            std::optional<core::RunGuard::Token> run;
+            if (c.duringRun)
+                run.emplace(QStringLiteral("Get Mail"));
+            window.cmdPutBack()->click();
+        }
         const QStringList told = ui().messageTexts();
-        ASSERT_EQ(told.size(), *c.told ? 2 : 1) << told.join(u'|').toStdString();
-        EXPECT_TRUE(told.front().startsWith(QStringLiteral("Put the version of 'Summary.xlsx' mailed at ")))
-            << told.front().toStdString();
-        EXPECT_EQ(ui().asked().front().defaultAnswer, Answer::Cancel);
+        ASSERT_EQ(told.size(), (c.duringRun ? 0 : 1) + (*c.told ? 1 : 0)) << told.join(u'|').toStdString();
+        if (!c.duringRun) {
+            EXPECT_TRUE(
+                told.front().startsWith(QStringLiteral("Put the version of 'Summary.xlsx' mailed at ")))
+                << told.front().toStdString();
+            EXPECT_EQ(ui().asked().front().defaultAnswer, Answer::Cancel);
+        }
         if (*c.told) {
             EXPECT_TRUE(told.back().contains(QString::fromLatin1(c.told))) << told.back().toStdString();
         }
-        const bool putBack = c.chooseFirst && !c.damage && c.answer == Answer::Ok;
+        const bool putBack = c.chooseFirst && !c.damage && !c.duringRun && c.answer == Answer::Ok;
         EXPECT_EQ(readFile(path_), putBack ? first : correction);
         if (putBack) {
             const std::optional<workbooks::VersionFacts> replaced = keptVersion(correction);
