@@ -7,19 +7,24 @@
 //                                   each answer, then the same answer delivered again (which is
 //                                   not newer than the file it replaced, so its mail is deleted)
 // prints "messages=<n> message_mb=<size of one mail> peak_mb=<peak resident memory above the start
-// of the collection> seconds=<t>"; LUMIVANE_SOURCE_DIR must lead to the sources.
+// of the collection> seconds=<t> kept_mb=<versions kept beside the user files> syncs=<file and
+// folder syncs of the collection, every write of it>" -- what keeping every version costs the disk;
+// LUMIVANE_SOURCE_DIR must lead to the sources.
 #include "bench/BenchBudget.h"
 #include "mail/CollectMail.h"
 #include "platform/mail/MimeMessage.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "platform/sys/FileWriting.h"
 #include "platform/sys/LocalTimeZone.h"
 #include "support/MailServers.h"
+#include "workbooks/AnswerVersions.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileStamp.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <chrono>
 #include <cstdlib>
@@ -158,6 +163,18 @@ bool deliverSmall(testsupport::Pop3Server& pop3, const QString& folder, int mess
     return true;
 }
 
+// The bytes of the versions kept beside the user files in FOLDER/files, index files included.
+qint64 keptBytes(const QString& folder) {
+    qint64 total = 0;
+    // The folder that holds the stores of every user file of FOLDER/files.
+    const QString stores =
+        QFileInfo(workbooks::AnswerVersionsFolder(folder + QStringLiteral("/files/any"))).path();
+    QDirIterator files(stores, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        total += files.nextFileInfo().size();
+    return total;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -196,6 +213,7 @@ int main(int argc, char** argv) {
     password.setText(testsupport::Pop3Server::kPassword);
     const double start = statusMegabytes("VmRSS");
     resetPeak();
+    const quint64 syncsBefore = platform::sys::FileSyncCount();
     const auto began = std::chrono::steady_clock::now();
     mail::GetMailPasswordAndReceive({&password, &savePassword});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -204,7 +222,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%lld messages were left on the server\n", qint64(pop3.mailbox().size()));
         return 1;
     }
-    std::printf("messages=%d message_mb=%.3f peak_mb=%.1f seconds=%.2f\n", messages,
-                double(messageSize) / (1024 * 1024), peak - start, seconds);
+    const quint64 syncs = platform::sys::FileSyncCount() - syncsBefore;
+    std::printf("messages=%d message_mb=%.3f peak_mb=%.1f seconds=%.2f kept_mb=%.1f syncs=%llu\n", messages,
+                double(messageSize) / (1024 * 1024), peak - start, seconds,
+                double(keptBytes(folder)) / (1024 * 1024), static_cast<unsigned long long>(syncs));
     return 0;
 }

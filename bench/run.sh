@@ -193,3 +193,5 @@ many=$(LUMIVANE_SOURCE_DIR="$(dirname "$here")" "$build/bench/collect_bench" "$w
 echo "collection:     $many"
 awk -v t="$(field seconds "$many")" -v p="$(field peak_mb "$many")" -v n="$(field messages "$many")" \
     'BEGIN { printf "collect: %.1f s and peak %.0f MB for %d small messages (%d user files answered, each answer delivered twice)\n", t, p, n, n / 2 }'
+awk -v k="$(field kept_mb "$many")" -v y="$(field syncs "$many")" -v n="$(field messages "$many")" \
+    'BEGIN { printf "collect: versions kept %.1f MB beside the user files; %d syncs in all (%.1f a message)\n", k, y, y / n }'

@@ -19,6 +19,7 @@
 #include "mail/DueDates.h"
 #include "mail/SendMail.h"
 #include "mail/SendMailPanel.h"
+#include "mail/frmVersions.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sys/SettingText.h"
@@ -224,11 +225,16 @@ QWidget* frmRun::buildStatusTab() {
         tab, QStringLiteral("cmdClear"), QStringLiteral("Clear"),
         QStringLiteral("Clear Email Sent, UF Update & Due Date fields."));
     connect(cmdClear_, &QPushButton::clicked, this, &frmRun::cmdClear_Click);
+    cmdVersions_ = platform::ui::namedControl<QPushButton>(
+        tab, QStringLiteral("cmdVersions"), QStringLiteral("Versions"),
+        QStringLiteral("The versions kept of a user file's answer; put one back in place of the file."));
+    connect(cmdVersions_, &QPushButton::clicked, this, &frmRun::cmdVersions_Click);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Mailbox password:"), tab));
     row->addWidget(tbxPassword_);
     row->addWidget(chkSavePW_);
     row->addStretch(1);
+    row->addWidget(cmdVersions_);
     row->addWidget(cmdClear_);
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(dtViewBS_, 1);
@@ -574,6 +580,13 @@ void frmRun::cmdClear_Click() {
     mail::ResetMailStatus();
     LoadRunStatusGrids(*this);
     FillSendMailGridXL(*this);
+}
+
+void frmRun::cmdVersions_Click() {
+    const cOptions& opts = options();
+    if (mail::frmVersions* window =
+            mail::ShowVersions(mail::CutUserFilePaths(opts.BudgetNameContext, opts.MasterFilename), this))
+        connect(window, &mail::frmVersions::versionPutBack, this, [this] { LoadRunStatusGrids(*this); });
 }
 
 void frmRun::cmdAddBudget_Click() {

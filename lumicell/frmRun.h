@@ -92,6 +92,7 @@ public:
     QLineEdit* tbxPassword() const { return tbxPassword_; }
     QCheckBox* chkSavePW() const { return chkSavePW_; }
     QPushButton* cmdClear() const { return cmdClear_; }
+    QPushButton* cmdVersions() const { return cmdVersions_; }
     platform::ui::DataGrid* dtTopDown() const { return dtTopDown_; }
     platform::ui::ComboList* cbxViews() const { return cbxViews_; }
     QPushButton* cmdAddBudget() const { return cmdAddBudget_; }
@@ -107,6 +108,8 @@ public:
     void cmdCancel_Click();
     void cmdHelp_Click();
     void cmdClear_Click();
+    // The versions kept of the active master's user files (mail/frmVersions.h).
+    void cmdVersions_Click();
     void cmdAddBudget_Click();
     void cmdDelRecord_Click();
     void chkSave_Click();
@@ -156,6 +159,7 @@ private:
     QLineEdit* tbxPassword_ = nullptr;
     QCheckBox* chkSavePW_ = nullptr;
     QPushButton* cmdClear_ = nullptr;
+    QPushButton* cmdVersions_ = nullptr;
     platform::ui::DataGrid* dtTopDown_ = nullptr;
     platform::ui::ComboList* cbxViews_ = nullptr;
     QPushButton* cmdAddBudget_ = nullptr;

@@ -92,6 +92,7 @@ public:
     void mnuCheckUserActivity_Click();
     void mnuSendMail_Click();
     void mnuGetMail_Click();
+    void mnuVersions_Click();
     void mnuOptions_Click();
     void mnuEmailLists_Click();
     void mnuDelAllDataTables_Click();

@@ -20,7 +20,9 @@
 #include "lumidesk/UpdateWorkbooks.h"
 #include "lumidesk/frmMain.h"
 #include "lumistore/Lumistore.h"
+#include "mail/MailContext.h"
 #include "mail/MailServices.h"
+#include "mail/frmVersions.h"
 #include "platform/ui/LoadedWindows.h"
 #include "platform/ui/Ui.h"
 #include "wizard/WizardServices.h"
@@ -194,6 +196,11 @@ void frmMain::mnuGetMail_Click() {
     mail::GetMailPasswordAndReceive(explorerPasswordView());
     focusExplorerPassword();
     busy(false);
+}
+
+// The versions kept of the budget context's user files (of every budget without a context).
+void frmMain::mnuVersions_Click() {
+    mail::ShowVersions(mail::CutUserFilePaths(mail::budgetContext()), this);
 }
 
 void frmMain::mnuOptions_Click() {

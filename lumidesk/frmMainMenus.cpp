@@ -142,6 +142,8 @@ void frmMain::buildMenus() {
     separator(tools, QStringLiteral("mnuToolsBar1"));
     addItem(tools, QStringLiteral("mnuSendMail"), QStringLiteral("Sen&d Mail"), &frmMain::mnuSendMail_Click);
     addItem(tools, QStringLiteral("mnuGetMail"), QStringLiteral("&Get Mail"), &frmMain::mnuGetMail_Click);
+    addItem(tools, QStringLiteral("mnuVersions"), QStringLiteral("&Versions of a User File"),
+            &frmMain::mnuVersions_Click);
     hideAndDisable(addItem(tools, QStringLiteral("mnuScheduler"), QStringLiteral("&Scheduler"), nullptr));
     separator(tools, QStringLiteral("mnuToolsBar2"));
     QMenu* configure = addMenu(tools, QStringLiteral("mnuConfigure"), QStringLiteral("&Configure"));

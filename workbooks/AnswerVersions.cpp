@@ -47,7 +47,8 @@ QJsonObject toJson(const VersionFacts& facts) {
             {QStringLiteral("saved"), timeValue(facts.savedAt)},
             {QStringLiteral("writer"), facts.writer},
             {QStringLiteral("setAside"), facts.setAside},
-            {QStringLiteral("size"), double(facts.size)}};
+            {QStringLiteral("size"), double(facts.size)},
+            {QStringLiteral("putBack"), timeValue(facts.putBackAt)}};
 }
 
 std::optional<VersionFacts> fromJson(const QJsonObject& object) {
@@ -64,6 +65,7 @@ std::optional<VersionFacts> fromJson(const QJsonObject& object) {
     facts.writer = object.value(QStringLiteral("writer")).toString();
     facts.setAside = object.value(QStringLiteral("setAside")).toString();
     facts.size = qint64(object.value(QStringLiteral("size")).toDouble());
+    facts.putBackAt = timeOf(object.value(QStringLiteral("putBack")));
     return facts;
 }
 
@@ -162,6 +164,17 @@ void AnswerVersions::noteSetAside(const QString& userFilePath, const QByteArray&
     if (found == versions_.end() || found->setAside == reason)
         return;
     found->setAside = reason;
+    writeIndex(userFilePath);
+}
+
+void AnswerVersions::notePutBack(const QString& userFilePath, const QByteArray& digest,
+                                 const QDateTime& written) {
+    const auto found = std::find_if(versions_.begin(), versions_.end(),
+                                    [&](const VersionFacts& facts) { return facts.digest == digest; });
+    if (found == versions_.end())
+        return;
+    found->putBackAt = written;
+    found->setAside.clear();
     writeIndex(userFilePath);
 }
 

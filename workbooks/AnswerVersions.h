@@ -33,6 +33,9 @@ struct VersionFacts {
     QString writer;    // the program that saved it, as the workbook names it; empty when it does not
     QString setAside;  // why it is not the file in place; empty when it was taken or not yet decided
     qint64 size = 0;
+    // When the administrator last put it back in place of the user file: the last-write time of
+    // the file so written (UTC); invalid when it never was.
+    QDateTime putBackAt{};
 };
 
 // The program a workbook's properties name as its writer (docProps/app.xml); empty when they
@@ -64,6 +67,9 @@ public:
     Kept keep(const QString& userFilePath, const QByteArray& bytes, VersionFacts facts);
     // Notes why the version of that digest was set aside. Throws platform::sys::FileError.
     void noteSetAside(const QString& userFilePath, const QByteArray& digest, const QString& reason);
+    // Notes that the version of that digest was put back in place of the user file, the file so
+    // written last written at `written`. Throws platform::sys::FileError.
+    void notePutBack(const QString& userFilePath, const QByteArray& digest, const QDateTime& written);
     // The bytes of the version, checked against its digest; none when they are missing or changed.
     std::optional<QByteArray> bytes(const QString& userFilePath, const QByteArray& digest) const;
 

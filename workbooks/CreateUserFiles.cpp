@@ -288,11 +288,14 @@ private:
     }
 
     // A user file the cut would replace that may hold answers: the file on disk is not the one a
-    // row of the budget records as cut or merged (WaitingAnswers.h). A file of another budget's
-    // row is never cut over, and so not asked about.
-    bool mayHoldAnswer(const Target& target) {
-        return target.exists && ReplacingLosesAnswer(query_.Cnn(), target.path, context()) &&
-               !OtherBudgetRecordingUserFile(query_.Cnn(), target.path, context());
+    // row of the budget records as cut or merged, or versions kept from the mail beside it are not
+    // decided yet (their number set in `undecided`; WaitingAnswers.h) -- a later cut's first answer
+    // ends them. A file of another budget's row is never cut over, and so not asked about.
+    bool mayHoldAnswer(const Target& target, const BaseKeys& keys, int& undecided) {
+        if (OtherBudgetRecordingUserFile(query_.Cnn(), target.path, context()))
+            return false;
+        undecided = UndecidedVersionCount(target.path, keys);
+        return undecided > 0 || (target.exists && ReplacingLosesAnswer(query_.Cnn(), target.path, context()));
     }
 
     // Before anything is replaced: when user files to be cut may hold answers not merged yet,
@@ -301,17 +304,23 @@ private:
     // read again from the first afterwards.
     bool askAboutWaitingAnswers(Recordset& sheets) {
         QStringList waiting;
-        for (; !sheets.eof(); sheets.moveNext())
+        QStringList lines;
+        const BaseKeys keys = BaseKeysOf(query_.Cnn());
+        for (; !sheets.eof(); sheets.moveNext()) {
+            int undecided = 0;
             if (const std::optional<Target> target = targetOf(sheets);
-                target && !waiting.contains(target->path) && mayHoldAnswer(*target))
+                target && !waiting.contains(target->path) && mayHoldAnswer(*target, keys, undecided)) {
                 waiting << target->path;
+                lines << WaitingAnswerLine(target->path, undecided);
+            }
+        }
         withoutFolder_.clear();
         if (sheets.recordCount() > 0)
             sheets.moveFirst();
         if (waiting.isEmpty())
             return true;
         const Answer answer =
-            ask(kWaitingAnswersQuestion.arg(waiting.join(u'\n')), platform::ui::Buttons::YesNoCancel,
+            ask(kWaitingAnswersQuestion.arg(lines.join(u'\n')), platform::ui::Buttons::YesNoCancel,
                 platform::ui::Icon::Exclamation, Answer::No);
         keepWaiting_ = answer == Answer::No;
         waiting_ = QSet<QString>(waiting.begin(), waiting.end());
@@ -369,7 +378,7 @@ private:
             if (answer != Answer::Yes)
                 return Outcome::Skipped;
         }
-        if (holdsAnswer) {
+        if (holdsAnswer && target->exists) {
             const QString kept = KeptAnswerCopyPath(path);
             platform::sys::CopyFileReplacing(path, kept);
             keptCopies().push_back({userFilesCut(), QFileInfo(kept).fileName()});

@@ -6,8 +6,12 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/sys/FileFacts.h"
+#include "workbooks/AnswerVersions.h"
+#include "workbooks/PutBackVersion.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileStamp.h"
+
+#include <algorithm>
 
 namespace workbooks {
 
@@ -34,6 +38,30 @@ bool ReplacingLosesAnswer(platform::db::Connection& cnn, const QString& userFile
     // The file a cut wrote and then could not record (a stop in between) is the program's own:
     // its digest is in its base.
     return !UserFileBases::read(userFilePath, BaseKeysOf(cnn)).wroteAsCut(FileDigest(userFilePath));
+}
+
+int UndecidedVersionCount(const QString& userFilePath, const BaseKeys& keys) {
+    const AnswerVersions versions = AnswerVersions::read(userFilePath);
+    if (versions.versions().empty())
+        return 0;
+    const UserFileBases bases = UserFileBases::read(userFilePath, keys);
+    const QByteArray inPlace = FileDigest(userFilePath);
+    return int(
+        std::count_if(versions.versions().begin(), versions.versions().end(), [&](const VersionFacts& facts) {
+            // A version of a cut whose base is gone answers a cut no longer kept: nothing takes it.
+            return (facts.cutId.isEmpty() || bases.find(facts.cutId)) &&
+                   StateOfVersion(facts, bases, inPlace) == KeptVersion::State::Undecided;
+        }));
+}
+
+QString WaitingAnswerLine(const QString& userFilePath, int undecidedVersions) {
+    if (undecidedVersions <= 0)
+        return userFilePath;
+    return undecidedVersions == 1
+               ? QStringLiteral("%1 (1 version kept from the mail, not decided yet)").arg(userFilePath)
+               : QStringLiteral("%1 (%2 versions kept from the mail, not decided yet)")
+                     .arg(userFilePath)
+                     .arg(undecidedVersions);
 }
 
 QStringList UserFilesWithWaitingAnswers(platform::db::Connection& cnn, const QString& masterFile,

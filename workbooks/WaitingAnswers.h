@@ -4,6 +4,8 @@
 // or drop its records (a second cut, rebuilding the records) asks first, naming the files.
 #pragma once
 
+#include "workbooks/BaseKeys.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,16 @@ bool HoldsWaitingAnswer(const QString& userFilePath, const QString& recordedModi
 // (The cut is recorded to the second, after the file was saved: a file written in the same
 // second as its cut counts as the cut's.)
 bool ReplacingLosesAnswer(platform::db::Connection& cnn, const QString& userFilePath, const QString& budget);
+
+// How many versions kept beside the user file (AnswerVersions.h) are not decided yet: neither
+// taken, nor set aside, nor the file in place -- answers kept while the administrator decides --,
+// of a cut whose base is still kept (or naming none).
+// A cut that replaces the file asks about them as about waiting answers, keeping them by default.
+int UndecidedVersionCount(const QString& userFilePath, const BaseKeys& keys);
+
+// The user file's path as the question about waiting answers names it: with the number of
+// undecided versions kept beside it, when there are any.
+QString WaitingAnswerLine(const QString& userFilePath, int undecidedVersions);
 
 // The paths of the cut user files of the master workbook in the budget (names equal, letter case
 // aside) that hold waiting answers, in the order of their rows.

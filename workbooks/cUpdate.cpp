@@ -17,6 +17,7 @@
 #include "platform/ui/Ui.h"
 #include "workbooks/AnswerOrder.h"
 #include "workbooks/MovedLines.h"
+#include "workbooks/PutBackVersion.h"
 #include "workbooks/SheetTexts.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
@@ -248,13 +249,16 @@ std::optional<QString> acceptIdentity(platform::db::Connection& cnn, const UserT
 // Mail orders answers with (AnswerOrder.h): one taken before it, or one the evidence puts before it.
 // A file put on the path by hand is known by what the versions kept beside it say, else by the time
 // it was put there. Told, with an errors row; true then. A file whose order is unknown is what the
-// path holds now, and is merged.
+// path holds now, and is merged, as is a version put back in place (PutBackVersion.h).
 bool refuseOlderVersion(const UserTable& user, const UserFileBase* base, const QString& path,
                         const QString& userFile, const QString& masterFile, const QDateTime& notBefore) {
     const TakenVersion* last = base ? base->lastVersion() : nullptr;
     if (!last || user.version.digest.isEmpty() || user.version.digest == last->digest)
         return false;
     const AnswerVersions versions = AnswerVersions::read(path);
+    // A version the administrator put back is merged whatever the order says of it.
+    if (IsPutBackInPlace(versions, user.version.digest, path))
+        return false;
     const VersionFacts* kept = versions.find(user.version.digest);
     VersionFacts onPath = FactsOf(user.version, kept);
     if (!kept) {

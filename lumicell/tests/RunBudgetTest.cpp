@@ -7,12 +7,14 @@
 #include "admin/frmConfigure.h"
 #include "lumicell/buildbudget/frmBuild.h"
 #include "mail/SendMailPanel.h"
+#include "mail/frmVersions.h"
 #include "platform/ui/ComboList.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EditGrid.h"
 #include "platform/ui/Twips.h"
 #include "support/GridColumns.h"
 #include "support/TestEnvironment.h"
+#include "workbooks/AnswerVersions.h"
 #include "workbooks/CellComparison.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/cUpdate.h"
@@ -233,6 +235,30 @@ TEST_F(RunBudgetTest, TheSavedTabAndTheButtonsOfTheDialog) {
     }
     form.close();
     EXPECT_EQ(lumicelltest::setting(kAddInApplication, "Runtime", "SetRunTab"), u"3");
+}
+
+// The Status tab's Versions opens the versions window over the active master's user files, with
+// the versions kept of the first; the window belongs to the dialog.
+TEST_F(RunBudgetTest, TheStatusTabsVersionsOpensTheVersionsOfTheMastersUserFiles) {
+    buildBudget();
+    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(userFile_);
+    workbooks::VersionFacts facts;
+    facts.sender = QStringLiteral("ann@example.org");
+    ASSERT_EQ(versions.keep(userFile_, "an answer of Ann's", facts), workbooks::AnswerVersions::Kept::New);
+    lumicell::frmRun& form = openDialog();
+    form.SSTab1()->setCurrentIndex(lumicell::frmRun::kStatusTab);
+    ui_->clear();
+    form.cmdVersions()->click();
+    EXPECT_TRUE(ui_->asked().empty()) << ui_->messageTexts().join('|').toStdString();
+    mail::frmVersions* window = mail::frmVersions::loaded();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->parentWidget(), &form);
+    ASSERT_EQ(window->cbxUserFile()->entryCount(), 1);
+    EXPECT_EQ(window->userFile(), userFile_);
+    ASSERT_EQ(window->dtVersions()->rowCount(), 1);
+    EXPECT_EQ(window->dtVersions()->cellText(0, mail::frmVersions::kSender), u"ann@example.org");
+    window->close();
+    form.close();
 }
 
 // Run Budget and Build Budget open at their place relative to the program's window that owns

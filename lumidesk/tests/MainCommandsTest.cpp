@@ -7,8 +7,10 @@
 #include "lumidesk/BudgetContext.h"
 #include "lumidesk/frmDataTable.h"
 #include "lumidesk/frmMain.h"
+#include "mail/frmVersions.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ComboList.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/LoadedWindows.h"
 #include "platform/ui/StatusLine.h"
@@ -396,6 +398,43 @@ TEST_F(MainCommands, CheckUserActivityRunsTheCheckAndShowsTheStatusGrid) {
               1);
     EXPECT_TRUE(platform::ui::LoadedWindows::isLoaded(QStringLiteral("frmDataTable")))
         << "the status grid is shown, loading the Explorer";
+}
+
+// Tools > Versions of a User File offers the cut user files of the budget context, in the order of
+// their rows, and of no other budget; with none cut it says so and opens nothing.
+TEST_F(MainCommands, VersionsOfAUserFileOffersTheContextsCutUserFiles) {
+    testsupport::ScopedScriptedUi ui;
+    main_->menuItem(QStringLiteral("mnuVersions"))->trigger();
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{QStringLiteral("No user file has been made yet: there are no versions to show.")});
+    EXPECT_EQ(mail::frmVersions::loaded(), nullptr);
+
+    const std::tuple<const char*, const char*, const char*> sheets[] = {
+        {"South", "Plan", "/budgets/South/South.xlsx"},
+        {"Costs", "Other", "/budgets/Costs/Costs.xlsx"},
+        {"East", "plan", "/budgets/East/East.xlsx"},
+        {"West", "Plan", nullptr}, // never cut
+    };
+    platform::db::Connection cnn = openMaster();
+    for (const auto& [sheet, budget, path] : sheets)
+        cnn.execute(
+            QStringLiteral("INSERT INTO Worksheets (Worksheet_Name, Budget_Name, UFNPath, UF_Create_Date) "
+                           "VALUES (?, ?, ?, ?)"),
+            {QString::fromLatin1(sheet), QString::fromLatin1(budget),
+             path ? QVariant(QString::fromLatin1(path)) : QVariant(),
+             path ? QVariant(QDateTime::currentDateTime()) : QVariant()});
+    ui->clear();
+    main_->menuItem(QStringLiteral("mnuVersions"))->trigger();
+    EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join(u'|').toStdString();
+    mail::frmVersions* window = mail::frmVersions::loaded();
+    ASSERT_NE(window, nullptr);
+    QStringList offered;
+    for (int entry = 0; entry < window->cbxUserFile()->entryCount(); ++entry)
+        offered << window->cbxUserFile()->entry(entry);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("/budgets/South/South.xlsx"),
+                                    QStringLiteral("/budgets/East/East.xlsx")}));
+    EXPECT_EQ(window->dtVersions()->rowCount(), 0) << "nothing was kept of them";
+    window->close();
 }
 
 } // namespace

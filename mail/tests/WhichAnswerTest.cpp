@@ -7,10 +7,13 @@
 // LibreOffice in other time zones and on moved clocks, or by the workbook layer. Each case ends
 // with the user file's bytes, whether the mails stay, and what was listed, asked or kept.
 #include "core/DatabaseUpkeep.h"
+#include "core/RunGuard.h"
 #include "mail/CollectMail.h"
+#include "mail/frmVersions.h"
 #include "mail/tests/MailFixture.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "platform/ui/DataGrid.h"
 #include "support/ChildProcess.h"
 #include "support/MailServers.h"
 #include "workbooks/AnswerVersions.h"
@@ -20,6 +23,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -602,6 +606,110 @@ TEST_F(WhichAnswer, EveryAnswerThatLeavesTheServerIsKeptBesideTheUserFile) {
     file.write("x");
     file.close();
     EXPECT_FALSE(workbooks::AnswerVersions::read(path_).bytes(path_, setAside->digest).has_value());
+}
+
+// The versions window lists what was kept of Ann's answers -- her correction in place, her first
+// answer set aside as not newer, with the cell where it differs -- and puts the one chosen back after
+// its question: an older version goes in place and the file it replaced stays kept; the version in
+// place, or one whose kept file was changed, is refused with a message, as is any during a run;
+// Cancel changes nothing.
+TEST_F(WhichAnswer, TheVersionsWindowPutsTheChosenVersionBack) {
+    const QByteArray first = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
+    const QByteArray correction = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
+    const struct {
+        const char* name;
+        bool chooseFirst; // else the correction, the file in place
+        bool damage;      // the kept file of the version chosen changed since it was kept
+        bool duringRun;   // a run is under way: refused before the question
+        Answer answer;    // to the question
+        const char* told; // in the message after the question (or instead of it); "" for none
+    } cases[] = {
+        {"an older version set aside", true, false, false, Answer::Ok, "is in place of the user file now"},
+        {"the version in place", false, false, false, Answer::Ok, "is the file in place already"},
+        {"a version whose kept file was changed", true, true, false, Answer::Ok,
+         "cannot be put back: its kept file is missing or was changed"},
+        {"Cancel", true, false, false, Answer::Cancel, ""},
+        {"during a run", true, false, true, Answer::Ok, "Wait until the running operation has finished"},
+    };
+    const QString folder = workbooks::AnswerVersionsFolder(path_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cutAsTheProgramDoes(QStringLiteral("20250301T090000Z-00c0ffee"));
+        ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", correction}}, "Mon, 03 Mar 2025 10:05:00 +0000")));
+        collect();
+        ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+        collect();
+        ASSERT_EQ(readFile(path_), correction);
+        const QByteArray chosen = workbooks::BytesDigest(c.chooseFirst ? first : correction);
+        if (c.damage) {
+            QFile kept(folder + u'/' + QString::fromLatin1(chosen.toHex()) + QStringLiteral(".xlsx"));
+            ASSERT_TRUE(kept.open(QIODevice::ReadWrite));
+            kept.seek(100);
+            kept.write("x");
+        }
+        const QByteArray index = readFile(folder + QStringLiteral("/index.json"));
+
+        platform::db::Connection cnn = openMaster();
+        mail::frmVersions window({path_}, workbooks::BaseKeysOf(cnn));
+        ASSERT_EQ(window.versions().size(), 2u);
+        const auto rowOf = [&](const QByteArray& bytes) {
+            for (std::size_t row = 0; row < window.versions().size(); ++row)
+                if (window.versions()[row].facts.digest == workbooks::BytesDigest(bytes))
+                    return int(row);
+            return -1;
+        };
+        const int firstRow = rowOf(first);
+        const int inPlaceRow = rowOf(correction);
+        ASSERT_TRUE(firstRow >= 0 && inPlaceRow >= 0);
+        platform::ui::DataGrid& grid = *window.dtVersions();
+        EXPECT_EQ(grid.cellText(inPlaceRow, mail::frmVersions::kState), QStringLiteral("in place"));
+        EXPECT_EQ(grid.cellText(firstRow, mail::frmVersions::kSender), QStringLiteral("ann@example.org"));
+        EXPECT_EQ(grid.cellText(firstRow, mail::frmVersions::kSubject), QStringLiteral("RE: Budget"));
+        if (!c.damage) {
+            EXPECT_TRUE(grid.cellText(firstRow, mail::frmVersions::kState)
+                            .startsWith(QStringLiteral("set aside: not newer than the file held: mailed at")))
+                << grid.cellText(firstRow, mail::frmVersions::kState).toStdString();
+            EXPECT_TRUE(
+                grid.cellText(firstRow, mail::frmVersions::kDiffers).endsWith(QStringLiteral("!B2")) &&
+                !grid.cellText(firstRow, mail::frmVersions::kDiffers).contains(u','))
+                << grid.cellText(firstRow, mail::frmVersions::kDiffers).toStdString();
+        }
+
+        grid.setCurrentCell(c.chooseFirst ? firstRow : inPlaceRow, 0);
+        ui().clear();
+        if (!c.duringRun)
+            ui().answerMessages({c.answer});
+        if (*c.told)
+            ui().answerMessages({Answer::Ok});
+        {
+            std::optional<core::RunGuard::Token> run;
+            if (c.duringRun)
+                run.emplace(QStringLiteral("Get Mail"));
+            window.cmdPutBack()->click();
+        }
+        const QStringList told = ui().messageTexts();
+        ASSERT_EQ(told.size(), (c.duringRun ? 0 : 1) + (*c.told ? 1 : 0)) << told.join(u'|').toStdString();
+        if (!c.duringRun) {
+            EXPECT_TRUE(
+                told.front().startsWith(QStringLiteral("Put the version of 'Summary.xlsx' mailed at ")))
+                << told.front().toStdString();
+            EXPECT_EQ(ui().asked().front().defaultAnswer, Answer::Cancel);
+        }
+        if (*c.told) {
+            EXPECT_TRUE(told.back().contains(QString::fromLatin1(c.told))) << told.back().toStdString();
+        }
+        const bool putBack = c.chooseFirst && !c.damage && !c.duringRun && c.answer == Answer::Ok;
+        EXPECT_EQ(readFile(path_), putBack ? first : correction);
+        if (putBack) {
+            const std::optional<workbooks::VersionFacts> replaced = keptVersion(correction);
+            ASSERT_TRUE(replaced.has_value()) << "the file replaced is kept";
+            EXPECT_TRUE(replaced->setAside.startsWith(QStringLiteral("replaced by the version mailed at ")))
+                << replaced->setAside.toStdString();
+            EXPECT_EQ(grid.cellText(rowOf(first), mail::frmVersions::kState), QStringLiteral("in place"));
+        } else {
+            EXPECT_EQ(readFile(folder + QStringLiteral("/index.json")), index) << "nothing kept is changed";
+        }
+    }
 }
 
 // Past the bound of versions kept for one user file, a message stays on the server and is listed;

@@ -1,9 +1,14 @@
 // Which of two versions of an answer is the newer, on the evidence each carries, and the versions
-// kept beside a user file: ended by a later cut of it.
+// kept beside a user file: ended by a later cut of it, and put back only where nothing is lost.
 #include "workbooks/AnswerOrder.h"
 
+#include "platform/sheet/Workbook.h"
+#include "platform/sys/FileFacts.h"
 #include "support/TestEnvironment.h"
 #include "workbooks/AnswerVersions.h"
+#include "workbooks/PutBackVersion.h"
+#include "workbooks/UserFileBase.h"
+#include "workbooks/UserFileStamp.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +19,11 @@ namespace {
 using workbooks::AnswerOrder;
 using workbooks::VersionFacts;
 using Verdict = AnswerOrder::Verdict;
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QDateTime at(int day, int hour) {
     return QDateTime(QDate(2025, 3, day), QTime(hour, 0), Qt::UTC);
@@ -98,6 +108,66 @@ TEST(AnswerVersionsTest, AVersionOfALaterCutEndsThoseOfEarlierCuts) {
     EXPECT_EQ(kept.bytes(path, kept.versions().front().digest), QByteArray("third"));
     EXPECT_EQ(QDir(workbooks::AnswerVersionsFolder(path)).entryList(QDir::Files).size(), 2)
         << "the index and the one version";
+}
+
+// A version is not put back, and nothing changes (the user file, the versions kept), when the user
+// file is open in a program, when the version answers an earlier cut than the file in place, or
+// when the file in place cannot be kept since the versions have reached their bound.
+TEST(PutBackVersionTest, ARefusedPutBackChangesNothing) {
+    const QString laterCut = QStringLiteral("20250401T090000Z-00000002");
+    const struct {
+        const char* name;
+        const char* versionCut; // the cut the version put back answers
+        bool lockFile;          // a spreadsheet program holds the file open
+        bool full;              // the versions kept have reached their bound
+        const char* told;
+    } cases[] = {
+        {"open in a program", "", true, false, "is open in a program"},
+        {"an earlier cut than the file in place", "20250301T090000Z-00000001", false, false,
+         "answers an earlier cut of the user file than the file in place"},
+        {"the bound reached", "", false, true, "have reached their bound (32 versions or 64 MB)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = testsupport::freshDir(QStringLiteral("put-back"));
+        const QString path = folder + QStringLiteral("/Summary.xlsx");
+        // The file in place: a workbook of the later cut.
+        std::unique_ptr<platform::sheet::Workbook> book =
+            platform::sheet::Workbook::create(QStringLiteral("Summary"));
+        workbooks::WriteUserFileStamp(*book, {QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"),
+                                              QStringLiteral("Summary.xlsx"), laterCut});
+        book->saveCopyAs(path);
+        book->close();
+        QFile held(path);
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        const QByteArray inPlace = held.readAll();
+        held.close();
+
+        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path);
+        VersionFacts facts;
+        facts.cutId = QString::fromLatin1(c.versionCut);
+        ASSERT_EQ(versions.keep(path, "the version", facts), workbooks::AnswerVersions::Kept::New);
+        for (std::size_t i = 1; c.full && i < workbooks::AnswerVersions::kMaxVersions; ++i)
+            ASSERT_EQ(versions.keep(path, "another " + QByteArray::number(qulonglong(i)), {}),
+                      workbooks::AnswerVersions::Kept::New);
+        if (c.lockFile) {
+            QFile lock(platform::sys::WorkbookLockFilePath(path));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write("Ann,host,Ann,12.12.2026 10:00,file:///home/ann/.config/program;");
+        }
+        const QByteArray index =
+            readAll(workbooks::AnswerVersionsFolder(path) + QStringLiteral("/index.json"));
+
+        const workbooks::PutBackOutcome outcome =
+            workbooks::PutBackVersion(path, workbooks::BytesDigest("the version"));
+        EXPECT_FALSE(outcome.done);
+        EXPECT_TRUE(outcome.text.contains(QString::fromLatin1(c.told))) << outcome.text.toStdString();
+        EXPECT_TRUE(outcome.text.endsWith(QStringLiteral("The user file was not changed.")))
+            << outcome.text.toStdString();
+        EXPECT_EQ(readAll(path), inPlace);
+        EXPECT_EQ(readAll(workbooks::AnswerVersionsFolder(path) + QStringLiteral("/index.json")), index);
+        QFile::remove(platform::sys::WorkbookLockFilePath(path));
+    }
 }
 
 } // namespace

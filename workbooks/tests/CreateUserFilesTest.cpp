@@ -15,6 +15,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/FullDisk.h"
 #include "support/SyncLog.h"
+#include "workbooks/AnswerVersions.h"
 #include "workbooks/BaseKeys.h"
 #include "workbooks/CreateUserFilesForSelection.h"
 #include "workbooks/UserFileBase.h"
@@ -311,6 +312,47 @@ TEST_F(CreateUserFilesTest, ASecondCutAsksBeforeReplacingAnswersNotMerged) {
         }
     }
     EXPECT_EQ(digest(master_), masterDigest_);
+}
+
+// Versions of Sales's answer kept from the mail and not decided yet are waiting answers: the cut
+// names them in its question, and Enter keeps the file and its versions. A version set aside is
+// decided: the file as cut is cut again without a question.
+TEST_F(CreateUserFilesTest, ASecondCutCountsVersionsNotDecidedYetAsWaitingAnswers) {
+    execute("UPDATE Worksheets SET Select_By_User = 0 WHERE Worksheet_Name <> 'Sales'");
+    const struct {
+        const char* name;
+        const char* setAside; // why the kept version was set aside; "" for not decided
+        bool asked;
+    } cases[] = {
+        {"a version not decided yet", "", true},
+        {"a version set aside", "not newer than the file held: the same as a version taken before", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(masters_ + "/North").removeRecursively();
+        cut();
+        const QString sales = userFile("North", "Sales");
+        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(sales);
+        workbooks::VersionFacts facts;
+        facts.cutId = scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {sales}).toString();
+        facts.setAside = QString::fromLatin1(c.setAside);
+        ASSERT_EQ(versions.keep(sales, "an answer of Ann's", facts), workbooks::AnswerVersions::Kept::New);
+        const QByteArray asCut = digest(sales);
+
+        testsupport::ScopedScriptedUi ui;
+        ui->pressEnter();
+        EXPECT_EQ(workbooks::CreateUserFiles("Budget.xlsx", true, false, false), workbooks::kCutFinished);
+        if (c.asked) {
+            ASSERT_EQ(ui->messageTexts().size(), 1);
+            EXPECT_TRUE(ui->messageTexts().front().contains(
+                "\n" + sales + " (1 version kept from the mail, not decided yet)\n"))
+                << ui->messageTexts().front().toStdString();
+        } else {
+            EXPECT_TRUE(ui->messageTexts().isEmpty()) << ui->messageTexts().join('|').toStdString();
+        }
+        EXPECT_EQ(digest(sales) == asCut, c.asked) << "Enter keeps the file";
+        EXPECT_EQ(workbooks::AnswerVersions::read(sales).versions().size(), 1u);
+    }
 }
 
 // A cut stopped (killed) after it wrote a user file and before it recorded it leaves a file the

@@ -11,8 +11,10 @@
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 #include "workbooks/AnswerOrder.h"
+#include "workbooks/AnswerVersions.h"
 #include "workbooks/CreateUserFiles.h"
 #include "workbooks/MasterWorkbookPasswords.h"
+#include "workbooks/PutBackVersion.h"
 #include "workbooks/UpdateRun.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
@@ -397,6 +399,41 @@ TEST_F(ReturnedFilesTest, AnOlderVersionPutBackIsNotMerged) {
     ui->clear();
     run(workbooks::kAcceptChanges);
     EXPECT_TRUE(ui->asked().empty()) << "not offered again";
+}
+
+// An older version of Ann's answer that Get Mail set aside as not newer, put back in place of the
+// user file, is merged by the next run: the administrator chose it, and the run does not refuse it
+// as older. The file it replaced is kept as a version first.
+TEST_F(ReturnedFilesTest, AVersionPutBackInPlaceIsMergedByTheNextRun) {
+    const QString path = userFile("North", "Sales");
+    cut();
+    edit(path, "ws['B2'] = 150");
+    const QByteArray first = readAll(path);
+    testsupport::ScopedScriptedUi ui;
+    run(workbooks::kAcceptChanges);
+    edit(path, "ws['B2'] = 175");
+    touchLater(path, 120);
+    run(workbooks::kAcceptChanges);
+    ASSERT_EQ(cell(master_, "Sales", "B2"), "175");
+    const QByteArray correction = readAll(path);
+    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path);
+    workbooks::VersionFacts setAside;
+    setAside.cutId = scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {path}).toString();
+    setAside.setAside = QStringLiteral("not newer than the file held: mailed at ...");
+    ASSERT_EQ(versions.keep(path, first, setAside), workbooks::AnswerVersions::Kept::New);
+
+    const workbooks::PutBackOutcome outcome = workbooks::PutBackVersion(path, workbooks::BytesDigest(first));
+    ASSERT_TRUE(outcome.done) << outcome.text.toStdString();
+    EXPECT_EQ(readAll(path), first);
+    const workbooks::AnswerVersions kept = workbooks::AnswerVersions::read(path);
+    EXPECT_EQ(kept.bytes(path, workbooks::BytesDigest(correction)), correction)
+        << "the file replaced is kept";
+    EXPECT_TRUE(kept.find(workbooks::BytesDigest(first))->setAside.isEmpty());
+
+    run(workbooks::kAcceptChanges);
+    EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+    EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
+    EXPECT_EQ(errorCount(), 0);
 }
 
 // Ann's newer answer put on the path by hand after the run merged the one openpyxl saved: edited
