@@ -33,6 +33,7 @@
 #include "platform/ui/Ui.h"
 #include "workbooks/AnswerOrder.h"
 #include "workbooks/AnswerVersions.h"
+#include "workbooks/MovedLines.h"
 #include "workbooks/SharedUserFile.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
@@ -216,12 +217,37 @@ const QString kEarlierCutAnswerKeptText = QStringLiteral(
     "%1 answers an earlier cut of %2: it is taken only when chosen in the list of answers to decide (the "
     "update run then merges it against what that cut gave the user); else ask the user to answer in the "
     "file of the latest cut");
+// An answer of an earlier cut whose block or lines the latest cut no longer has: %1 the attachment,
+// %2 when it was cut.
+const QString kEarlierCutMovedText = QStringLiteral(
+    "%1 answers an earlier cut of %2, whose rows and columns are not those of the latest cut: ask the user "
+    "to answer in the file of the latest cut");
 // An unstamped attachment under a name no user file has.
 const QString kNoUserFileText = QStringLiteral(
     "%1 is no user file of the budget %2: if it answers one, ask the user to send it under that user "
     "file's own name");
+// An answer cut for a user file of another budget than the one in context: %1 the attachment, %2
+// its budget, %3 the budget in context.
+const QString kOtherBudgetText = QStringLiteral(
+    "%1 answers a user file of the budget %2, not of the budget %3 in context: collect the mail with %2 "
+    "as the budget context");
+// The answer of a user file whose worksheet is not picked: %1 the worksheet.
+const QString kNotPickedText =
+    QStringLiteral("%1 is not picked for a user file: tick it in Build Budget and collect again");
 // A message deleted because its answer was not newer than the file held: %1 the attachment, %2 why.
 const QString kNotNewerText = QStringLiteral("%1 is not newer than the user file held: it is %2");
+// An attachment of a user file sent from another address than its user's: %1 the attachment, %2
+// the users it is assigned to.
+const QString kNotFromUserText =
+    QStringLiteral("%1 was not sent from the address of the user it is assigned to");
+const QString kForwardText = QStringLiteral(
+    "%1 was not sent from the address of the user it is assigned to, %2: ask %2 to send it herself");
+// A forward that carries the user's mail whole, not her file: what to do.
+const QString kForwardedPart = QStringLiteral("a forwarded message");
+const QString kForwardedStep = QStringLiteral(
+    ": ask the user whose file it forwards to send the file herself, attached to her own mail");
+// Why a copy of a kept version, from whatever address, leaves the server.
+const QString kKeptCopyText = QStringLiteral("the same as a version kept already");
 // Why a version the administrator did not choose in the list of answers to decide was set aside.
 const QString kNotChosenText = QStringLiteral("not taken at the administrator's word");
 
@@ -259,6 +285,20 @@ std::optional<Held> heldFile(const QString& path, const workbooks::UserFileBase*
         held.facts.arrivedAt = QFileInfo(path).lastModified().toUTC();
     }
     return held;
+}
+
+// Whether what the earlier cut gave its user has the block and lines of what the latest cut gave:
+// only then may its answer be merged against it.
+bool sameLayoutAsLatest(const workbooks::UserFileBases& lineage, const QString& cutId) {
+    const workbooks::UserFileBase* earlier = lineage.find(cutId);
+    const QStringList cuts = lineage.cutIds();
+    const workbooks::UserFileBase* latest = cuts.isEmpty() ? nullptr : lineage.find(cuts.front());
+    if (!earlier || !latest || !earlier->cellsKept || !latest->cellsKept)
+        return false;
+    const workbooks::CellTexts& given = earlier->cutCells();
+    const workbooks::CellTexts& now = latest->cutCells();
+    return given.rows() == now.rows() && given.columns() == now.columns() &&
+           !workbooks::FindMovedLines(given, now);
 }
 
 class Collection {
@@ -324,11 +364,22 @@ private:
     // The user file an attachment answers: the one whose recorded cut its stamp names, else the
     // one of its name.
     std::optional<Target> targetOf(const ReceivedAttachment& attachment, const ReturnedFileCheck& check,
-                                   const QString& sender, QString& reason);
+                                   QString& reason);
     std::optional<Target> targetByCut(const QString& cutId);
-    std::optional<Target> checkedTarget(const Target& target, const QString& name, const QString& sender,
-                                        QString& reason);
-    bool sentByAssignedUser(const Target& target, const QString& sender);
+    // Whether the user file's worksheet is picked for a user file: the views and the update run
+    // pass over a sheet that is not.
+    bool picked(const Target& target);
+    // The budget whose worksheet the cut was made for; empty when no recorded cut has the identifier.
+    QString budgetOfCut(const QString& cutId);
+    std::optional<Target> checkedTarget(const Target& target, const QString& name, QString& reason);
+    // The users the file is assigned to, and whether the sender is one of them.
+    struct Assigned {
+        bool sentByUser = false;
+        QStringList users;
+    };
+    Assigned assignedUsers(const Target& target, const QString& sender);
+    // Whether the bytes are those of the file held or of a version kept beside it.
+    static bool keptAlready(const Target& target, const QByteArray& bytes);
     // Whether the attachment may be the answer of that user file's cut (its identity): a file of
     // another user file's cut is refused, with an errors row; one of no cut or of an earlier cut
     // is taken only at the administrator's word, and `needsWord` says why. Its identity; none
@@ -416,15 +467,32 @@ std::optional<Target> Collection::targetByCut(const QString& cutId) {
                   rows.value(3).toString()};
 }
 
+bool Collection::picked(const Target& target) {
+    const QVariant picked = cnn_.scalar(
+        QStringLiteral("SELECT Select_By_User FROM Worksheets WHERE UFNPath = ? AND Master_File = ? COLLATE "
+                       "NOCASE_U AND Worksheet_Name = ? COLLATE NOCASE_U LIMIT 1"),
+        {target.path, target.masterFile, target.worksheet});
+    return picked.isNull() || picked.toBool();
+}
+
+QString Collection::budgetOfCut(const QString& cutId) {
+    if (cutId.isEmpty())
+        return {};
+    return cnn_
+        .scalar(QStringLiteral("SELECT w.Budget_Name FROM UserFileCuts c JOIN Worksheets w ON w.UFNPath = "
+                               "c.UFNPath WHERE c.Cut_ID = ? LIMIT 1"),
+                {cutId})
+        .toString();
+}
+
 std::optional<Target> Collection::targetOf(const ReceivedAttachment& attachment,
-                                           const ReturnedFileCheck& check, const QString& sender,
-                                           QString& reason) {
+                                           const ReturnedFileCheck& check, QString& reason) {
     const QString name = shown(attachment.name);
     std::optional<Target> byCut;
     if (check.stamp && !check.stamp->cutId.isEmpty())
         byCut = targetByCut(check.stamp->cutId);
     if (byCut)
-        return checkedTarget(*byCut, name, sender, reason);
+        return checkedTarget(*byCut, name, reason);
     const QString master = core::gOptions ? core::gOptions->MasterFilename : QString();
     const platform::db::SqlCondition file =
         platform::db::sameNames({{"User_Filename", attachment.name}, {"Budget_Name", context_}});
@@ -439,25 +507,22 @@ std::optional<Target> Collection::targetOf(const ReceivedAttachment& attachment,
             matches << Target{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
                               rows.value(3).toString()};
     if (matches.size() != 1) {
-        reason = matches.isEmpty()
-                     ? kNoUserFileText.arg(name, context_)
-                     : name + QStringLiteral(" names several user files of the budget ") + context_;
+        const QString budget = check.stamp ? budgetOfCut(check.stamp->cutId) : QString();
+        reason = !matches.isEmpty()
+                     ? name + QStringLiteral(" names several user files of the budget ") + context_
+                 : budget.isEmpty() ? kNoUserFileText.arg(name, context_)
+                                    : kOtherBudgetText.arg(name, budget, context_);
         return std::nullopt;
     }
-    return checkedTarget(matches.first(), name, sender, reason);
+    return checkedTarget(matches.first(), name, reason);
 }
 
 // The user file an attachment answers, once it is sure that it may: a file that worksheets of two
-// budgets record belongs to neither, and only its user may answer it.
-std::optional<Target> Collection::checkedTarget(const Target& target, const QString& name,
-                                                const QString& sender, QString& reason) {
+// budgets record belongs to neither.
+std::optional<Target> Collection::checkedTarget(const Target& target, const QString& name, QString& reason) {
     // A file that worksheets of two budgets record belongs to neither (SharedUserFile.h).
     if (workbooks::OtherBudgetRecordingUserFile(cnn_, target.path, context_)) {
         reason = name + QStringLiteral(" is the user file of worksheets of more than one budget");
-        return std::nullopt;
-    }
-    if (!sentByAssignedUser(target, sender)) {
-        reason = name + QStringLiteral(" was not sent from the address of the user it is assigned to");
         return std::nullopt;
     }
     return target;
@@ -465,22 +530,28 @@ std::optional<Target> Collection::checkedTarget(const Target& target, const QStr
 
 // Only the user the file is assigned to may replace it. Addresses are compared as file names
 // are: letter case aside, but a look-alike letter ("\u017Fam" for "sam") is not its likeness.
-bool Collection::sentByAssignedUser(const Target& target, const QString& sender) {
-    if (sender.isEmpty())
-        return false;
+Collection::Assigned Collection::assignedUsers(const Target& target, const QString& sender) {
     const platform::db::SqlCondition file =
         platform::db::sameNames({{"f.User_Filename", target.userFile}, {"f.Budget_Name", context_}});
     Recordset users = Recordset::open(
         cnn_,
-        QStringLiteral(
-            "SELECT u.Email_Address FROM UserFileTablesData f JOIN UsersData u ON u.Users = f.Users "
-            "WHERE ") +
+        QStringLiteral("SELECT u.Users, u.Email_Address FROM UserFileTablesData f JOIN UsersData u ON "
+                       "u.Users = f.Users WHERE ") +
             file.sql + QStringLiteral(" AND f.Master_File = ? COLLATE NOCASE_U"),
         file.values + QVariantList{target.masterFile});
-    for (; !users.eof(); users.moveNext())
-        if (nameKey(users.value(0).toString().trimmed()) == nameKey(sender))
-            return true;
-    return false;
+    Assigned assigned;
+    for (; !users.eof(); users.moveNext()) {
+        assigned.users << users.value(0).toString().trimmed();
+        if (!sender.isEmpty() && nameKey(users.value(1).toString().trimmed()) == nameKey(sender))
+            assigned.sentByUser = true;
+    }
+    return assigned;
+}
+
+bool Collection::keptAlready(const Target& target, const QByteArray& bytes) {
+    const QByteArray digest = workbooks::BytesDigest(bytes);
+    return workbooks::AnswerVersions::read(target.path).find(digest) ||
+           workbooks::FileDigest(target.path) == digest;
 }
 
 std::optional<workbooks::ReturnedIdentity>
@@ -763,9 +834,27 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     const ReturnedFileCheck check = CheckReturnedFile(attachment.data, name);
     // Whose file it is comes first (a file that is no workbook names its user file by its name).
     QString reason;
-    const std::optional<Target> target = targetOf(attachment, check, message.senderAddress, reason);
+    const std::optional<Target> target = targetOf(attachment, check, reason);
     if (!target) {
         leave(answer.number, answer.who, answer.id, reason);
+        return;
+    }
+    // Only its user may answer a user file. A copy of what is kept already brings nothing new: its
+    // message may go, whoever sent it (a manager's forward of an answer taken from the user).
+    if (const Assigned assigned = assignedUsers(*target, message.senderAddress); !assigned.sentByUser) {
+        if (keptAlready(*target, attachment.data)) {
+            notNewer_ << answer.who + QStringLiteral(": ") + kNotNewerText.arg(name, kKeptCopyText);
+            return;
+        }
+        leave(answer.number, answer.who, answer.id,
+              assigned.users.isEmpty() ? kNotFromUserText.arg(name)
+                                       : kForwardText.arg(name, assigned.users.join(QStringLiteral(" or "))));
+        return;
+    }
+    // A sheet unticked since its cut is not merged: its answer waits on the server, never replacing
+    // the user file unseen.
+    if (!picked(*target)) {
+        leave(answer.number, answer.who, answer.id, kNotPickedText.arg(target->worksheet));
         return;
     }
     if (!check.refusal.isEmpty()) {
@@ -808,8 +897,15 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
                       ? placeAgainstHeld(facts, held->facts, answer, name, base, notBefore, setAside)
                       : Place::Replace; // no workbook held: nothing to be newer than
     const bool laterCut = identity->kind == workbooks::ReturnedIdentity::Kind::LaterCut;
-    // A file of no cut or of an earlier cut that is not older waits for the administrator's word.
+    // A file of no cut or of an earlier cut that is not older waits for the administrator's word;
+    // an earlier cut only while its rows and columns are those of the latest cut.
     if (!needsWord.isEmpty() && place != Place::NotNewer) {
+        if (identity->kind == workbooks::ReturnedIdentity::Kind::EarlierCut &&
+            !sameLayoutAsLatest(lineage, cutId)) {
+            leave(answer.number, answer.who, answer.id,
+                  kEarlierCutMovedText.arg(name, workbooks::CutTimeText(cutId)));
+            return;
+        }
         place = Place::Open;
         setAside = needsWord;
     }
@@ -891,7 +987,8 @@ void Collection::take(const ReceivedMessage& message, int number, const QString&
     }
     for (const QString& part : message.unreadParts)
         leave(number, who, id,
-              QStringLiteral("the message carries ") + part + QStringLiteral(", which was not saved"));
+              QStringLiteral("the message carries ") + part + QStringLiteral(", which was not saved") +
+                  (part == kForwardedPart ? kForwardedStep : QString()));
     if (!namesAreSound(message, answer))
         return;
     try {

@@ -50,18 +50,21 @@ protected:
     }
 
     // The user file written as the cut writes it: the sheet stamped with its cut, the cut's base
-    // and version kept beside it before and after the save, the cut recorded for the path.
-    void cutAsTheProgramDoes(const QString& cutId) {
+    // (of `rows` rows) and version kept beside it before and after the save, the cut recorded for
+    // the path.
+    void cutAsTheProgramDoes(const QString& cutId, int rows = 2) {
         std::unique_ptr<platform::sheet::Workbook> book =
             platform::sheet::Workbook::create(QStringLiteral("Summary"));
         book->sheet(0).setEntry({1, 1}, QStringLiteral("Item"));
         book->sheet(0).setEntry({2, 1}, QStringLiteral("North"));
         book->sheet(0).setEntry({2, 2}, QStringLiteral("100"));
+        if (rows > 2)
+            book->sheet(0).setEntry({rows, 1}, QStringLiteral("Total"));
         workbooks::WriteUserFileStamp(*book, {QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"),
                                               QStringLiteral("Summary.xlsx"), cutId});
         platform::db::Connection cnn = openMaster();
         const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn);
-        workbooks::KeepUserFileBase(path_, keys, {cutId, false, workbooks::CellTexts(2, 2)});
+        workbooks::KeepUserFileBase(path_, keys, {cutId, false, workbooks::CellTexts(rows, 2)});
         QFile::remove(path_);
         book->saveCopyAs(path_);
         workbooks::UpdateUserFileBases(path_, keys, [&](workbooks::UserFileBases& kept) {
@@ -777,11 +780,12 @@ TEST_F(WhichAnswer, AChoiceMadeInTheListHoldsAfterTheSessionFailed) {
 // An answer of an earlier cut, or one that carries no mark of its cut, is measured first: the same
 // bytes as a version taken before go as not newer, unasked. Else it waits in the list of answers to
 // decide -- no box of its own, the same at every collection until decided -- and is taken when
-// chosen there.
+// chosen there. An earlier cut whose rows the latest cut no longer has is not offered.
 TEST_F(WhichAnswer, AnswersOfAnEarlierCutOrOfNoCutAreMeasuredFirstThenOfferedInTheList) {
     const QByteArray taken = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
     const QByteArray later = answer(175, {});
     const QByteArray unmarked = answer(160, {}, QStringLiteral("none"));
+    const QByteArray another = answer(180, {});
     ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", taken}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
     collect();
     ASSERT_EQ(readFile(path_), taken);
@@ -808,6 +812,7 @@ TEST_F(WhichAnswer, AnswersOfAnEarlierCutOrOfNoCutAreMeasuredFirstThenOfferedInT
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const QByteArray held = readFile(path_);
         ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", c.reply}}, "")));
         for (int collection = 0; collection < 2; ++collection) {
             collect();
@@ -816,13 +821,96 @@ TEST_F(WhichAnswer, AnswersOfAnEarlierCutOrOfNoCutAreMeasuredFirstThenOfferedInT
             EXPECT_TRUE(list_.rows[2].contains(QString::fromLatin1(c.why))) << list_.rows[2].toStdString();
             EXPECT_EQ(ui().messageTexts().size(), 2) << ui().messageTexts().join(u'|').toStdString();
             EXPECT_EQ(server_.mailbox().size(), 1);
-            EXPECT_EQ(readFile(path_), recut);
+            EXPECT_EQ(readFile(path_), held);
         }
         collect({}, {2});
         EXPECT_EQ(readFile(path_), c.reply);
         EXPECT_TRUE(server_.mailbox().isEmpty());
         cutAsTheProgramDoes(QStringLiteral("20250305T090000Z-00c0ffef"));
     }
+
+    // Cut again with a row more: the earlier cut's answer is not offered.
+    cutAsTheProgramDoes(QStringLiteral("20250306T090000Z-00c0fff0"), 3);
+    const QByteArray grown = readFile(path_);
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", another}}, "")));
+    collect();
+    EXPECT_EQ(list_.windows, 0);
+    EXPECT_EQ(readFile(path_), grown);
+    EXPECT_EQ(server_.mailbox().size(), 1);
+    EXPECT_TRUE(listing().contains(QStringLiteral("whose rows and columns are not those of the latest cut")))
+        << listing().toStdString();
+}
+
+// Forwards of Ann's answers from her manager's address: a copy of the version taken from Ann leaves
+// the server, whoever sent it; a file that is no kept version stays, its text naming Ann and what to
+// do.
+TEST_F(WhichAnswer, AForwardOfAKeptVersionLeavesTheServerAndAnotherNamesTheUser) {
+    const QByteArray taken = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
+    const QByteArray edited = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", taken}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+    collect();
+    ASSERT_EQ(readFile(path_), taken);
+    const auto forward = [&](const QByteArray& bytes) {
+        return mail({{"Summary.xlsx", bytes}}, "Mon, 03 Mar 2025 11:00:00 +0000")
+            .replace("From: Ann <ann@example.org>", "From: Manager <boss@example.org>");
+    };
+    ASSERT_TRUE(server_.deliver(forward(taken)));
+    ASSERT_TRUE(server_.deliver(forward(edited)));
+    collect();
+    EXPECT_EQ(readFile(path_), taken);
+    const QList<QByteArray> left = server_.mailbox();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.front().contains(edited.toBase64().left(60)));
+    EXPECT_TRUE(
+        listing().contains(QStringLiteral("boss@example.org: Summary.xlsx was not sent from the address "
+                                          "of the user it is assigned to, Ann: ask Ann to send it "
+                                          "herself")))
+        << listing().toStdString();
+    EXPECT_TRUE(listing().contains(QStringLiteral("boss@example.org: Summary.xlsx is not newer than the user "
+                                                  "file held: it is the same as a version kept already")))
+        << listing().toStdString();
+}
+
+// Ann's answer collected while another budget is the context stays on the server with a text that
+// names her budget and says to collect with it in context; collected so, it is taken.
+TEST_F(WhichAnswer, AnAnswerOfAnotherBudgetSaysWhichBudgetToCollectWith) {
+    const QByteArray reply = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
+    const QByteArray asCut = readFile(path_);
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", reply}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+    core::gOptions->BudgetNameContext = QStringLiteral("Costs");
+    collect();
+    EXPECT_EQ(readFile(path_), asCut);
+    EXPECT_EQ(server_.mailbox().size(), 1);
+    EXPECT_TRUE(
+        listing().contains(QStringLiteral("Summary.xlsx answers a user file of the budget Sales, not of "
+                                          "the budget Costs in context: collect the mail with Sales as "
+                                          "the budget context")))
+        << listing().toStdString();
+
+    core::gOptions->BudgetNameContext = QStringLiteral("Sales");
+    collect();
+    EXPECT_EQ(readFile(path_), reply);
+    EXPECT_TRUE(server_.mailbox().isEmpty());
+}
+
+// An answer to a sheet unticked since its cut stays on the server, saying so, and replaces nothing;
+// once the sheet is ticked again it is taken.
+TEST_F(WhichAnswer, AnAnswerToASheetNotPickedWaitsUntilItIsTicked) {
+    const QByteArray reply = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
+    const QByteArray asCut = readFile(path_);
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", reply}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+    execute("UPDATE Worksheets SET Select_By_User = 0");
+    collect();
+    EXPECT_EQ(readFile(path_), asCut);
+    EXPECT_EQ(server_.mailbox().size(), 1);
+    EXPECT_TRUE(listing().contains(QStringLiteral(
+        "Summary.xlsx is not picked for a user file: tick it in Build Budget and collect again")))
+        << listing().toStdString();
+
+    execute("UPDATE Worksheets SET Select_By_User = 1");
+    collect();
+    EXPECT_EQ(readFile(path_), reply);
+    EXPECT_TRUE(server_.mailbox().isEmpty());
 }
 
 } // namespace
