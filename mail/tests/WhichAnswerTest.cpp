@@ -504,6 +504,10 @@ TEST_F(WhichAnswer, AVerdictMadeOnceStaysAtLaterCollections) {
         collect();
         const QByteArray held = readFile(path_);
         ASSERT_EQ(list_.windows, 1) << ui().messageTexts().join(u'|').toStdString();
+        ASSERT_EQ(list_.rows.size(), 3);
+        EXPECT_TRUE(list_.rows[aheadHeld ? 1 : 2].contains(QStringLiteral("(in the future)")))
+            << "the date ahead is flagged: " << list_.rows.join(u'\n').toStdString();
+        EXPECT_FALSE(list_.rows[aheadHeld ? 2 : 1].contains(QStringLiteral("(in the future)")));
         ASSERT_EQ(server.mailbox().size(), 1);
 
         while (QDateTime::currentDateTimeUtc() <= ahead.addSecs(1))
