@@ -70,8 +70,8 @@ frmOpenAnswers::frmOpenAnswers(const std::vector<OpenAnswer>& answers, QWidget* 
     list_->setUniformRowHeights(true);
     for (std::size_t file = 0; file < answers.size(); ++file) {
         const OpenAnswer& answer = answers[file];
-        auto* top = new QTreeWidgetItem(list_, QStringList{answer.userFile, answer.path});
-        top->setFirstColumnSpanned(false);
+        auto* top = new QTreeWidgetItem(list_, QStringList{answer.userFile});
+        top->setToolTip(0, answer.path);
         auto* choice = new QComboBox(list_);
         choice->setObjectName(QStringLiteral("cboChoice%1").arg(file));
         choice->addItem(QStringLiteral("Decide later"));
@@ -82,20 +82,23 @@ frmOpenAnswers::frmOpenAnswers(const std::vector<OpenAnswer>& answers, QWidget* 
         for (std::size_t n = 0; n < answer.versions.size(); ++n) {
             const OpenVersion& version = answer.versions[n];
             const QString label = QStringLiteral("Answer %1").arg(n + 1);
-            new QTreeWidgetItem(top, versionRow(label, version.facts, arrivalText(version), answer.notBefore,
-                                                version.differingCells, version.why));
+            auto* row =
+                new QTreeWidgetItem(top, versionRow(label, version.facts, arrivalText(version),
+                                                    answer.notBefore, version.differingCells, version.why));
+            row->setToolTip(int(kColumns.size()) - 1, version.why);
             choice->addItem(QStringLiteral("Take ") + label.toLower());
         }
-        list_->setItemWidget(top, 2, choice);
+        list_->setItemWidget(top, 1, choice);
         top->setExpanded(true);
         choices_.push_back(choice);
     }
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     auto* explanation = new QLabel(
-        QStringLiteral("Get Mail could not tell which of these answers is the newer. Choose per user file "
-                       "the version to keep. Decide later keeps every answer as it is: their messages stay "
-                       "on the mail server and are offered again at the next collection."),
+        QStringLiteral(
+            "Get Mail could not place these answers by itself; the last column says why. Choose per "
+            "user file the version to keep. Decide later keeps every answer as it is: their messages "
+            "stay on the mail server and are offered again at the next collection."),
         this);
     explanation->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
@@ -106,7 +109,7 @@ frmOpenAnswers::frmOpenAnswers(const std::vector<OpenAnswer>& answers, QWidget* 
     layout->addWidget(explanation);
     layout->addWidget(list_);
     layout->addLayout(buttons);
-    resize(1000, 500);
+    resize(1200, 500);
 }
 
 std::vector<OpenChoice> frmOpenAnswers::choices() const {

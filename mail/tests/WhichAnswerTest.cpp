@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -202,6 +203,8 @@ with zipfile.ZipFile(sys.argv[2] + '.tmp') as z, zipfile.ZipFile(sys.argv[2], 'w
                     list_.rows << columns.join(QStringLiteral(" | "));
                 }
             }
+            if (!screenshot_.isEmpty())
+                testsupport::saveScreenshot(window, std::exchange(screenshot_, QString()));
             // A second list in the same collection is counted, not left waiting.
             answerList(script, choices);
             auto& list = static_cast<mail::frmOpenAnswers&>(window);
@@ -219,6 +222,7 @@ with zipfile.ZipFile(sys.argv[2] + '.tmp') as z, zipfile.ZipFile(sys.argv[2], 'w
     Pop3Server server_;
     QString path_;
     ListShown list_;
+    QString screenshot_; // the picture the next list is saved as (LUMIDESK_SCREENSHOT_DIR), once
     QLineEdit password_;
     QCheckBox savePassword_;
 };
@@ -724,6 +728,7 @@ TEST_F(WhichAnswer, ManyUnorderedAnswersAreOfferedInOneListPerCollection) {
     const QList<QByteArray> answers = unorderedAnswers(path_, kAnswers);
     for (const QByteArray& reply : answers)
         ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", reply}}, "")));
+    screenshot_ = QStringLiteral("get-mail-answers-to-decide");
     collect();
     const QByteArray first = readFile(path_);
     ASSERT_TRUE(answers.contains(first));
