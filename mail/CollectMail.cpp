@@ -641,9 +641,12 @@ void Collection::offerOpenAnswers() {
         const workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(open.path);
         QFile file(open.path);
         const QByteArray held = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        for (OpenVersion& version : open.versions)
-            if (const std::optional<QByteArray> bytes = versions.bytes(open.path, version.facts.digest))
-                version.differingCells = DifferingCells(held, *bytes);
+        std::vector<QByteArray> kept;
+        for (const OpenVersion& version : open.versions)
+            kept.push_back(versions.bytes(open.path, version.facts.digest).value_or(QByteArray()));
+        std::vector<QStringList> cells = DifferingCells(held, kept);
+        for (std::size_t n = 0; n < open.versions.size(); ++n)
+            open.versions[n].differingCells = std::move(cells[n]);
     }
     const std::vector<OpenChoice> choices = frmOpenAnswers::choose(open_);
     for (std::size_t file = 0; file < open_.size() && !stopped_; ++file)
@@ -961,6 +964,10 @@ bool Collection::replaceHeld(const Target& target, workbooks::AnswerVersions& ve
     }
     // Taken now, whatever set it aside before (a version not chosen in an earlier list).
     noteSetAside(versions, target, taken.digest, {}, taken.mailedAt);
+    // The answers left open of that file are offered against the file held now.
+    if (openAt_.contains(target.path))
+        if (const workbooks::VersionFacts* kept = versions.find(taken.digest))
+            open_[openAt_.value(target.path)].held = *kept;
     // A file of a later cut of the path than the one recorded (the record was lost) is that cut's.
     if (laterCut)
         workbooks::RecordUserFileCut(cnn_, target.path, cutId);

@@ -26,33 +26,38 @@ std::unique_ptr<platform::sheet::Workbook> openVersion(const QByteArray& bytes) 
 
 } // namespace
 
-QStringList DifferingCells(const QByteArray& held, const QByteArray& other, int limit) {
+std::vector<QStringList> DifferingCells(const QByteArray& held, const std::vector<QByteArray>& others,
+                                        int limit) {
+    std::vector<QStringList> cells(others.size());
     const std::unique_ptr<platform::sheet::Workbook> first = openVersion(held);
-    const std::unique_ptr<platform::sheet::Workbook> second = openVersion(other);
-    if (!first || !second)
-        return {};
-    QStringList cells;
-    for (const platform::sheet::Worksheet* sheet : first->worksheets()) {
-        const platform::sheet::Worksheet* match = nullptr;
-        for (const platform::sheet::Worksheet* candidate : second->worksheets())
-            if (candidate->name() == sheet->name())
-                match = candidate;
-        if (!match)
+    if (!first)
+        return cells;
+    std::vector<std::pair<QString, workbooks::CellTexts>> heldSheets;
+    for (const platform::sheet::Worksheet* sheet : first->worksheets())
+        heldSheets.emplace_back(sheet->name(), workbooks::SheetTexts(*sheet, true));
+    for (std::size_t n = 0; n < others.size(); ++n) {
+        const std::unique_ptr<platform::sheet::Workbook> second = openVersion(others[n]);
+        if (!second)
             continue;
-        const workbooks::CellTexts a = workbooks::SheetTexts(*sheet, true);
-        const workbooks::CellTexts b = workbooks::SheetTexts(*match, true);
-        const int rows = std::max(a.rows(), b.rows());
-        const int columns = std::max(a.columns(), b.columns());
-        for (int row = 1; row <= rows; ++row)
-            for (int column = 1; column <= columns; ++column) {
-                const QString& left = a.contains(row, column) ? a.at(row, column) : QString();
-                const QString& right = b.contains(row, column) ? b.at(row, column) : QString();
-                if (left == right)
+        for (const auto& [name, a] : heldSheets) {
+            for (const platform::sheet::Worksheet* sheet : second->worksheets()) {
+                if (sheet->name() != name)
                     continue;
-                if (cells.size() == limit)
-                    return cells << QStringLiteral("...");
-                cells << sheet->name() + u'!' + platform::sheet::CellAddress::toA1({row, column});
+                const workbooks::CellTexts b = workbooks::SheetTexts(*sheet, true);
+                const int rows = std::max(a.rows(), b.rows());
+                const int columns = std::max(a.columns(), b.columns());
+                for (int row = 1; row <= rows && cells[n].size() <= limit; ++row)
+                    for (int column = 1; column <= columns && cells[n].size() <= limit; ++column) {
+                        const QString left = a.contains(row, column) ? a.at(row, column) : QString();
+                        const QString right = b.contains(row, column) ? b.at(row, column) : QString();
+                        if (left == right)
+                            continue;
+                        cells[n] << (cells[n].size() == limit
+                                         ? QStringLiteral("...")
+                                         : name + u'!' + platform::sheet::CellAddress::toA1({row, column}));
+                    }
             }
+        }
     }
     return cells;
 }

@@ -51,9 +51,10 @@ struct OpenChoice {
     std::size_t version = 0;
 };
 
-// The cells (as "Sheet!B2") where two workbooks differ in their values, at most `limit` of them and
-// then "..."; none when either cannot be read.
-QStringList DifferingCells(const QByteArray& held, const QByteArray& other, int limit = 8);
+// For each of `others`, the cells (as "Sheet!B2") where it differs from `held` in its values, at
+// most `limit` of them and then "..."; none when either cannot be read. The file held is read once.
+std::vector<QStringList> DifferingCells(const QByteArray& held, const std::vector<QByteArray>& others,
+                                        int limit = 8);
 
 // A time of a version as the list shows it, flagged when it lies after the version reached the
 // program ("in the future") or before the cut.
