@@ -16,7 +16,9 @@
 #include "mail/MailContext.h"
 #include "mail/MailHooks.h"
 #include "mail/MailWait.h"
+#include "mail/OpenAnswers.h"
 #include "mail/ReturnedFile.h"
+#include "mail/frmOpenAnswers.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
@@ -31,6 +33,7 @@
 #include "platform/ui/Ui.h"
 #include "workbooks/AnswerOrder.h"
 #include "workbooks/AnswerVersions.h"
+#include "workbooks/MovedLines.h"
 #include "workbooks/SharedUserFile.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
@@ -201,35 +204,52 @@ struct Target {
     QString worksheet;
 };
 
-// An answer whose order against the file held cannot be established: %1 the attachment, %2 the
-// sender, %3 when it was made, %4 the user file, %5 when the file held was made. Default: keep both.
-const QString kUnorderedQuestion = QStringLiteral(
-    "The answer %1 from %2 (%3) and the user file '%4' held now (%5) cannot be put in order: neither "
-    "the times their programs saved them nor the dates of their mails tell which is newer.\n"
-    "Take the answer in place of the file held?\nYes takes it; No keeps the file held and deletes the "
-    "message from the mail server; Cancel keeps both, the message staying on the mail server.");
+// An answer whose order against the file held cannot be established: offered in the list of
+// answers to decide, and kept on the server until decided.
 const QString kUnorderedKeptText =
     QStringLiteral("%1 and the user file held cannot be put in order (%2 against %3); both were kept");
-// A file that carries no stamp on a path whose cut is recorded, and one of an earlier cut.
-const QString kUnstampedAnswerQuestion = QStringLiteral(
-    "The answer %1 from %2 carries no mark of the cut it answers: the program it was saved with dropped "
-    "it, or its sheet was copied into another workbook.\nTake it in place of the user file '%3'?");
+// A file that carries no stamp on a path whose cut is recorded, and one of an earlier cut: kept on
+// the server until chosen or set aside in the list of answers to decide.
 const QString kUnstampedAnswerKeptText = QStringLiteral(
-    "%1 carries no mark of the cut it answers and was not taken: ask the user to answer in the file she "
-    "received");
-const QString kEarlierCutAnswerQuestion = QStringLiteral(
-    "The answer %1 from %2 answers an earlier cut of %3 of the user file '%4'; it was cut again since.\n"
-    "Take it in place of the user file? The update run then merges it against what that cut gave the "
-    "user.");
-const QString kEarlierCutAnswerKeptText =
-    QStringLiteral("%1 answers an earlier cut of %2 and was not taken: ask the user to answer in the file of "
-                   "the latest cut");
+    "%1 carries no mark of the cut it answers: it is taken only when chosen in the list of answers to "
+    "decide; else ask the user to answer in the file she received");
+const QString kEarlierCutAnswerKeptText = QStringLiteral(
+    "%1 answers an earlier cut of %2: it is taken only when chosen in the list of answers to decide (the "
+    "update run then merges it against what that cut gave the user); else ask the user to answer in the "
+    "file of the latest cut");
+// An answer of an earlier cut whose block or lines the latest cut no longer has: %1 the attachment,
+// %2 when it was cut.
+const QString kEarlierCutMovedText = QStringLiteral(
+    "%1 answers an earlier cut of %2, whose rows and columns are not those of the latest cut: ask the user "
+    "to answer in the file of the latest cut");
 // An unstamped attachment under a name no user file has.
 const QString kNoUserFileText = QStringLiteral(
     "%1 is no user file of the budget %2: if it answers one, ask the user to send it under that user "
     "file's own name");
+// An answer cut for a user file of another budget than the one in context: %1 the attachment, %2
+// its budget, %3 the budget in context.
+const QString kOtherBudgetText = QStringLiteral(
+    "%1 answers a user file of the budget %2, not of the budget %3 in context: collect the mail with %2 "
+    "as the budget context");
+// The answer of a user file whose worksheet is not picked: %1 the worksheet.
+const QString kNotPickedText =
+    QStringLiteral("%1 is not picked for a user file: tick it in Build Budget and collect again");
 // A message deleted because its answer was not newer than the file held: %1 the attachment, %2 why.
 const QString kNotNewerText = QStringLiteral("%1 is not newer than the user file held: it is %2");
+// An attachment of a user file sent from another address than its user's: %1 the attachment, %2
+// the users it is assigned to.
+const QString kNotFromUserText =
+    QStringLiteral("%1 was not sent from the address of the user it is assigned to");
+const QString kForwardText = QStringLiteral(
+    "%1 was not sent from the address of the user it is assigned to, %2: ask %2 to send it herself");
+// A forward that carries the user's mail whole, not her file: what to do.
+const QString kForwardedPart = QStringLiteral("a forwarded message");
+const QString kForwardedStep = QStringLiteral(
+    ": ask the user whose file it forwards to send the file herself, attached to her own mail");
+// Why a copy of a kept version, from whatever address, leaves the server.
+const QString kKeptCopyText = QStringLiteral("the same as a version kept already");
+// Why a version the administrator did not choose in the list of answers to decide was set aside.
+const QString kNotChosenText = QStringLiteral("not taken at the administrator's word");
 
 // A version past the bound of those kept for one user file: %1 the attachment, %2 the user file,
 // %3 the bound in versions, %4 in megabytes.
@@ -267,11 +287,18 @@ std::optional<Held> heldFile(const QString& path, const workbooks::UserFileBase*
     return held;
 }
 
-// A question about what a mail brought; Enter gives `keeping`.
-platform::ui::Answer askPlain(const QString& text, platform::ui::Buttons buttons,
-                              platform::ui::Answer keeping) {
-    return platform::ui::askKeepingPlain(text, buttons, keeping, core::appTitle(),
-                                         platform::ui::Icon::Question);
+// Whether what the earlier cut gave its user has the block and lines of what the latest cut gave:
+// only then may its answer be merged against it.
+bool sameLayoutAsLatest(const workbooks::UserFileBases& lineage, const QString& cutId) {
+    const workbooks::UserFileBase* earlier = lineage.find(cutId);
+    const QStringList cuts = lineage.cutIds();
+    const workbooks::UserFileBase* latest = cuts.isEmpty() ? nullptr : lineage.find(cuts.front());
+    if (!earlier || !latest || !earlier->cellsKept || !latest->cellsKept)
+        return false;
+    const workbooks::CellTexts& given = earlier->cutCells();
+    const workbooks::CellTexts& now = latest->cutCells();
+    return given.rows() == now.rows() && given.columns() == now.columns() &&
+           !workbooks::FindMovedLines(given, now);
 }
 
 class Collection {
@@ -295,6 +322,10 @@ public:
         kept.id = id;
         kept.reasons << reason;
     }
+    // Once every message was read: the answers left open, in one list; what the administrator
+    // chose is done and remembered, and the messages nothing keeps any longer are marked for
+    // deletion. Shown only outside any transaction.
+    void offerOpenAnswers();
     bool stopped() const { return stopped_; }
     bool notRecorded() const { return notRecorded_; }
     bool diskFull() const { return diskFull_; }
@@ -333,25 +364,54 @@ private:
     // The user file an attachment answers: the one whose recorded cut its stamp names, else the
     // one of its name.
     std::optional<Target> targetOf(const ReceivedAttachment& attachment, const ReturnedFileCheck& check,
-                                   const QString& sender, QString& reason);
+                                   QString& reason);
     std::optional<Target> targetByCut(const QString& cutId);
-    std::optional<Target> checkedTarget(const Target& target, const QString& name, const QString& sender,
-                                        QString& reason);
-    bool sentByAssignedUser(const Target& target, const QString& sender);
-    // Whether the attachment is taken as the answer of that user file's cut (its identity): a
-    // file of another user file's cut is refused, with an errors row; one of no cut or of an
-    // earlier cut is asked about. Its identity; none after the reason it stays was noted.
+    // Whether the user file's worksheet is picked for a user file: the views and the update run
+    // pass over a sheet that is not.
+    bool picked(const Target& target);
+    // The budget whose worksheet the cut was made for; empty when no recorded cut has the identifier.
+    QString budgetOfCut(const QString& cutId);
+    std::optional<Target> checkedTarget(const Target& target, const QString& name, QString& reason);
+    // The users the file is assigned to, and whether the sender is one of them.
+    struct Assigned {
+        bool sentByUser = false;
+        QStringList users;
+    };
+    Assigned assignedUsers(const Target& target, const QString& sender);
+    // Whether the bytes are those of the file held or of a version kept beside it.
+    static bool keptAlready(const Target& target, const QByteArray& bytes);
+    // Whether the attachment may be the answer of that user file's cut (its identity): a file of
+    // another user file's cut is refused, with an errors row; one of no cut or of an earlier cut
+    // is taken only at the administrator's word, and `needsWord` says why. Its identity; none
+    // after the reason it stays was noted.
     std::optional<workbooks::ReturnedIdentity>
     acceptIdentity(const ReceivedMessage& message, const ReturnedFileCheck& check, const Target& target,
-                   const Answer& answer, const QString& name, const workbooks::UserFileBases& lineage);
+                   const Answer& answer, const QString& name, const workbooks::UserFileBases& lineage,
+                   QString& needsWord);
     // Whether the attachment is newer than the file the user file's path holds; an order that
-    // cannot be established is asked about, once.
-    // A version set aside as not newer gets why in setAside.
-    enum class Place { Replace, NotNewer, Keep };
+    // cannot be established leaves it open, for the list of answers to decide.
+    // A version set aside as not newer, or left open, gets why in setAside.
+    enum class Place { Replace, NotNewer, Open };
     Place placeAgainstHeld(const workbooks::VersionFacts& answer, const workbooks::VersionFacts& held,
-                           const Target& target, const Answer& message, const QString& name,
-                           const workbooks::UserFileBase* base, const QDateTime& notBefore,
-                           QString& setAside);
+                           const Answer& message, const QString& name, const workbooks::UserFileBase* base,
+                           const QDateTime& notBefore, QString& setAside);
+    // Puts the attachment on the user file's path as the answer of cut cutId: the file it replaces
+    // kept first when nothing knows it, the version noted in the cut's base, the cut recorded for
+    // a file of a later cut. False when it was not put there (the reason noted or told).
+    bool replaceHeld(const Target& target, workbooks::AnswerVersions& versions,
+                     const std::optional<Held>& held, const workbooks::UserFileBase* base,
+                     const ReceivedAttachment& attachment, const workbooks::TakenVersion& taken,
+                     const QString& cutId, bool laterCut, const workbooks::BaseKeys& keys,
+                     const Answer& answer);
+    // Notes an answer left open for the list, once per message and user file; its message stays.
+    void holdOpen(const Target& target, const workbooks::VersionFacts& held,
+                  const workbooks::VersionFacts& facts, const Answer& answer, const QString& attachmentName,
+                  const QString& cutId, bool laterCut, const QDateTime& notBefore, const QString& why);
+    // Does what the administrator chose for one user file of the list.
+    void decide(const OpenAnswer& open, const OpenChoice& choice);
+    bool takeChosen(const OpenAnswer& open, const OpenVersion& version, const Answer& answer);
+    // The message no longer stays for that reason: marked for deletion once no reason is left.
+    void release(int number, const QString& reason);
     // Keeps the bytes as a version of the user file unless kept already. False after the reason
     // the message stays on the server was noted (past the bound, or a failed write).
     bool keepVersion(workbooks::AnswerVersions& versions, const Target& target, const QByteArray& bytes,
@@ -371,9 +431,11 @@ private:
     CollectedMessages& memory_;
     QString context_;
     std::map<int, Kept> kept_;
-    QStringList notNewer_;      // the answers deleted as not newer than the file held, with why
-    QStringList replaced_;      // the user files replaced, in turn, for the failure message
-    QSet<QString> replacedSet_; // the same, looked up at every file
+    std::vector<OpenAnswer> open_;       // the answers left open, per user file, in turn
+    QHash<QString, std::size_t> openAt_; // the same, by the user file's path
+    QStringList notNewer_;               // the answers deleted as not newer than the file held, with why
+    QStringList replaced_;               // the user files replaced, in turn, for the failure message
+    QSet<QString> replacedSet_;          // the same, looked up at every file
     bool stopped_ = false;
     bool notRecorded_ = false;
     bool diskFull_ = false;
@@ -405,15 +467,32 @@ std::optional<Target> Collection::targetByCut(const QString& cutId) {
                   rows.value(3).toString()};
 }
 
+bool Collection::picked(const Target& target) {
+    const QVariant picked = cnn_.scalar(
+        QStringLiteral("SELECT Select_By_User FROM Worksheets WHERE UFNPath = ? AND Master_File = ? COLLATE "
+                       "NOCASE_U AND Worksheet_Name = ? COLLATE NOCASE_U LIMIT 1"),
+        {target.path, target.masterFile, target.worksheet});
+    return picked.isNull() || picked.toBool();
+}
+
+QString Collection::budgetOfCut(const QString& cutId) {
+    if (cutId.isEmpty())
+        return {};
+    return cnn_
+        .scalar(QStringLiteral("SELECT w.Budget_Name FROM UserFileCuts c JOIN Worksheets w ON w.UFNPath = "
+                               "c.UFNPath WHERE c.Cut_ID = ? LIMIT 1"),
+                {cutId})
+        .toString();
+}
+
 std::optional<Target> Collection::targetOf(const ReceivedAttachment& attachment,
-                                           const ReturnedFileCheck& check, const QString& sender,
-                                           QString& reason) {
+                                           const ReturnedFileCheck& check, QString& reason) {
     const QString name = shown(attachment.name);
     std::optional<Target> byCut;
     if (check.stamp && !check.stamp->cutId.isEmpty())
         byCut = targetByCut(check.stamp->cutId);
     if (byCut)
-        return checkedTarget(*byCut, name, sender, reason);
+        return checkedTarget(*byCut, name, reason);
     const QString master = core::gOptions ? core::gOptions->MasterFilename : QString();
     const platform::db::SqlCondition file =
         platform::db::sameNames({{"User_Filename", attachment.name}, {"Budget_Name", context_}});
@@ -428,25 +507,22 @@ std::optional<Target> Collection::targetOf(const ReceivedAttachment& attachment,
             matches << Target{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
                               rows.value(3).toString()};
     if (matches.size() != 1) {
-        reason = matches.isEmpty()
-                     ? kNoUserFileText.arg(name, context_)
-                     : name + QStringLiteral(" names several user files of the budget ") + context_;
+        const QString budget = check.stamp ? budgetOfCut(check.stamp->cutId) : QString();
+        reason = !matches.isEmpty()
+                     ? name + QStringLiteral(" names several user files of the budget ") + context_
+                 : budget.isEmpty() ? kNoUserFileText.arg(name, context_)
+                                    : kOtherBudgetText.arg(name, budget, context_);
         return std::nullopt;
     }
-    return checkedTarget(matches.first(), name, sender, reason);
+    return checkedTarget(matches.first(), name, reason);
 }
 
 // The user file an attachment answers, once it is sure that it may: a file that worksheets of two
-// budgets record belongs to neither, and only its user may answer it.
-std::optional<Target> Collection::checkedTarget(const Target& target, const QString& name,
-                                                const QString& sender, QString& reason) {
+// budgets record belongs to neither.
+std::optional<Target> Collection::checkedTarget(const Target& target, const QString& name, QString& reason) {
     // A file that worksheets of two budgets record belongs to neither (SharedUserFile.h).
     if (workbooks::OtherBudgetRecordingUserFile(cnn_, target.path, context_)) {
         reason = name + QStringLiteral(" is the user file of worksheets of more than one budget");
-        return std::nullopt;
-    }
-    if (!sentByAssignedUser(target, sender)) {
-        reason = name + QStringLiteral(" was not sent from the address of the user it is assigned to");
         return std::nullopt;
     }
     return target;
@@ -454,28 +530,34 @@ std::optional<Target> Collection::checkedTarget(const Target& target, const QStr
 
 // Only the user the file is assigned to may replace it. Addresses are compared as file names
 // are: letter case aside, but a look-alike letter ("\u017Fam" for "sam") is not its likeness.
-bool Collection::sentByAssignedUser(const Target& target, const QString& sender) {
-    if (sender.isEmpty())
-        return false;
+Collection::Assigned Collection::assignedUsers(const Target& target, const QString& sender) {
     const platform::db::SqlCondition file =
         platform::db::sameNames({{"f.User_Filename", target.userFile}, {"f.Budget_Name", context_}});
     Recordset users = Recordset::open(
         cnn_,
-        QStringLiteral(
-            "SELECT u.Email_Address FROM UserFileTablesData f JOIN UsersData u ON u.Users = f.Users "
-            "WHERE ") +
+        QStringLiteral("SELECT u.Users, u.Email_Address FROM UserFileTablesData f JOIN UsersData u ON "
+                       "u.Users = f.Users WHERE ") +
             file.sql + QStringLiteral(" AND f.Master_File = ? COLLATE NOCASE_U"),
         file.values + QVariantList{target.masterFile});
-    for (; !users.eof(); users.moveNext())
-        if (nameKey(users.value(0).toString().trimmed()) == nameKey(sender))
-            return true;
-    return false;
+    Assigned assigned;
+    for (; !users.eof(); users.moveNext()) {
+        assigned.users << users.value(0).toString().trimmed();
+        if (!sender.isEmpty() && nameKey(users.value(1).toString().trimmed()) == nameKey(sender))
+            assigned.sentByUser = true;
+    }
+    return assigned;
+}
+
+bool Collection::keptAlready(const Target& target, const QByteArray& bytes) {
+    const QByteArray digest = workbooks::BytesDigest(bytes);
+    return workbooks::AnswerVersions::read(target.path).find(digest) ||
+           workbooks::FileDigest(target.path) == digest;
 }
 
 std::optional<workbooks::ReturnedIdentity>
 Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileCheck& check,
                            const Target& target, const Answer& answer, const QString& name,
-                           const workbooks::UserFileBases& lineage) {
+                           const workbooks::UserFileBases& lineage, QString& needsWord) {
     using Kind = workbooks::ReturnedIdentity::Kind;
     const workbooks::ReturnedIdentity identity = workbooks::IdentifyReturnedFile(
         check.stamp, workbooks::StampOfRow(cnn_, context_, target.masterFile, target.worksheet, target.path),
@@ -488,21 +570,13 @@ Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileChe
         leave(answer.number, answer.who, answer.id, refusal);
         return std::nullopt;
     }
+    // Offered in the list of answers to decide, once the order check found them no older than the
+    // file held: never asked before that check, nor once per collection in a box of their own.
     case Kind::Unstamped:
-        if (askPlain(kUnstampedAnswerQuestion.arg(name, answer.who, target.userFile),
-                     platform::ui::Buttons::YesNo, platform::ui::Answer::No) != platform::ui::Answer::Yes) {
-            leave(answer.number, answer.who, answer.id, kUnstampedAnswerKeptText.arg(name));
-            return std::nullopt;
-        }
+        needsWord = kUnstampedAnswerKeptText.arg(name);
         break;
     case Kind::EarlierCut:
-        if (askPlain(kEarlierCutAnswerQuestion.arg(name, answer.who, workbooks::CutTimeText(identity.cutId),
-                                                   target.userFile),
-                     platform::ui::Buttons::YesNo, platform::ui::Answer::No) != platform::ui::Answer::Yes) {
-            leave(answer.number, answer.who, answer.id,
-                  kEarlierCutAnswerKeptText.arg(name, workbooks::CutTimeText(identity.cutId)));
-            return std::nullopt;
-        }
+        needsWord = kEarlierCutAnswerKeptText.arg(name, workbooks::CutTimeText(identity.cutId));
         break;
     default:
         break;
@@ -511,11 +585,16 @@ Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileChe
 }
 
 Collection::Place Collection::placeAgainstHeld(const workbooks::VersionFacts& answer,
-                                               const workbooks::VersionFacts& held, const Target& target,
-                                               const Answer& message, const QString& name,
-                                               const workbooks::UserFileBase* base,
+                                               const workbooks::VersionFacts& held, const Answer& message,
+                                               const QString& name, const workbooks::UserFileBase* base,
                                                const QDateTime& notBefore, QString& setAside) {
     using Verdict = workbooks::AnswerOrder::Verdict;
+    // Decided once: the same bytes the administrator set aside in the list stay set aside.
+    if (answer.setAside == kNotChosenText) {
+        notNewer_ << message.who + QStringLiteral(": ") + kNotNewerText.arg(name, kNotChosenText);
+        setAside = kNotChosenText;
+        return Place::NotNewer;
+    }
     const workbooks::AnswerOrder order = workbooks::OrderAgainstHeld(answer, held, base, notBefore);
     if (order.verdict == Verdict::Newer)
         return Place::Replace;
@@ -527,25 +606,113 @@ Collection::Place Collection::placeAgainstHeld(const workbooks::VersionFacts& an
     const workbooks::TakenVersion* heldKnown = base ? base->version(held.digest) : nullptr;
     const QString heldTime = heldKnown && heldKnown->asCut ? workbooks::VersionTimeText(*heldKnown)
                                                            : workbooks::VersionTimeText(held);
-    const QString answerTime = workbooks::VersionTimeText(answer);
-    const QString kept = kUnorderedKeptText.arg(name, answerTime, heldTime);
-    // Asked once: kept, the same competition is only counted at the next collections.
-    if (!message.id.isEmpty() && memory_.reportedBefore(message.id, {kept})) {
-        leave(message.number, message.who, message.id, kept);
-        return Place::Keep;
+    // Not asked here, one box per answer: every answer left open is offered in one list once all
+    // messages were read, and again at each collection until it is decided.
+    setAside = kUnorderedKeptText.arg(name, workbooks::VersionTimeText(answer), heldTime);
+    return Place::Open;
+}
+
+void Collection::holdOpen(const Target& target, const workbooks::VersionFacts& held,
+                          const workbooks::VersionFacts& facts, const Answer& answer,
+                          const QString& attachmentName, const QString& cutId, bool laterCut,
+                          const QDateTime& notBefore, const QString& why) {
+    if (!openAt_.contains(target.path)) {
+        openAt_.insert(target.path, open_.size());
+        open_.push_back({target.userFile, target.path, target.masterFile, {}, notBefore, {}});
     }
-    switch (askPlain(kUnorderedQuestion.arg(name, message.who, answerTime, target.userFile, heldTime),
-                     platform::ui::Buttons::YesNoCancel, platform::ui::Answer::Cancel)) {
-    case platform::ui::Answer::Yes:
-        return Place::Replace;
-    case platform::ui::Answer::No:
-        setAside = QStringLiteral("not taken at the administrator's word");
-        notNewer_ << message.who + QStringLiteral(": ") + kNotNewerText.arg(name, setAside);
-        return Place::NotNewer;
-    default:
-        leave(message.number, message.who, message.id, kept);
-        return Place::Keep;
+    OpenAnswer& open = open_[openAt_.value(target.path)];
+    open.held = held;
+    auto version = std::find_if(open.versions.begin(), open.versions.end(),
+                                [&](const OpenVersion& known) { return known.facts.digest == facts.digest; });
+    if (version == open.versions.end())
+        version = open.versions.insert(open.versions.end(), OpenVersion{facts, why, cutId, laterCut, {}, {}});
+    // One message's answer is offered once, however often the collection meets it.
+    for (const OpenVersion::Carrier& carrier : version->carriers)
+        if (carrier.number == answer.number && carrier.attachment == attachmentName)
+            return;
+    version->carriers.push_back({answer.number, answer.id, answer.who, attachmentName});
+    leave(answer.number, answer.who, answer.id, version->why);
+}
+
+void Collection::offerOpenAnswers() {
+    if (open_.empty() || stopped_)
+        return;
+    for (OpenAnswer& open : open_) {
+        const workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(open.path);
+        QFile file(open.path);
+        const QByteArray held = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        std::vector<QByteArray> kept;
+        for (const OpenVersion& version : open.versions)
+            kept.push_back(versions.bytes(open.path, version.facts.digest).value_or(QByteArray()));
+        std::vector<QStringList> cells = DifferingCells(held, kept);
+        for (std::size_t n = 0; n < open.versions.size(); ++n)
+            open.versions[n].differingCells = std::move(cells[n]);
     }
+    const std::vector<OpenChoice> choices = frmOpenAnswers::choose(open_);
+    for (std::size_t file = 0; file < open_.size() && !stopped_; ++file)
+        decide(open_[file], choices[file]);
+}
+
+void Collection::decide(const OpenAnswer& open, const OpenChoice& choice) {
+    if (choice.kind == OpenChoice::Kind::Undecided)
+        return;
+    const Target target{open.userFile, open.path, open.masterFile, {}};
+    const auto answerOf = [](const OpenVersion& version) {
+        const OpenVersion::Carrier& first = version.carriers.front();
+        return Answer{first.number, first.id, first.who, version.facts.mailedAt, first.attachment};
+    };
+    // The chosen version first: the others are set aside only once it is in place.
+    if (choice.kind == OpenChoice::Kind::Take &&
+        !takeChosen(open, open.versions.at(choice.version), answerOf(open.versions.at(choice.version))))
+        return;
+    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(open.path);
+    for (std::size_t n = 0; n < open.versions.size() && !stopped_; ++n) {
+        const OpenVersion& version = open.versions[n];
+        const bool taken = choice.kind == OpenChoice::Kind::Take && choice.version == n;
+        if (!taken) {
+            noteSetAside(versions, target, version.facts.digest, kNotChosenText, version.facts.mailedAt);
+            notNewer_ << version.carriers.front().who + QStringLiteral(": ") +
+                             kNotNewerText.arg(shown(version.carriers.front().attachment), kNotChosenText);
+        }
+        // Remembered before its message is marked: a session that fails now does not ask again.
+        for (const OpenVersion::Carrier& carrier : version.carriers)
+            memory_.remember(carrier.id, carrier.attachment, open.path,
+                             taken ? CollectedMessages::Taken::Applied
+                                   : CollectedMessages::Taken::PassedOver);
+        for (const OpenVersion::Carrier& carrier : version.carriers)
+            release(carrier.number, version.why);
+    }
+}
+
+bool Collection::takeChosen(const OpenAnswer& open, const OpenVersion& version, const Answer& answer) {
+    const Target target{open.userFile, open.path, open.masterFile, {}};
+    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(open.path);
+    const std::optional<QByteArray> bytes = versions.bytes(open.path, version.facts.digest);
+    if (!bytes) {
+        // Changed or gone since it was kept: its message stays, as an answer not kept.
+        leave(
+            answer.number, answer.who, answer.id,
+            kVersionNotKeptText.arg(shown(answer.fileName), QStringLiteral("it changed after it was kept")));
+        return false;
+    }
+    const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn_);
+    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(open.path, keys);
+    const workbooks::UserFileBase* base = lineage.find(version.cutId);
+    return replaceHeld(target, versions, heldFile(open.path, base, versions), base,
+                       ReceivedAttachment{answer.fileName, *bytes},
+                       {version.facts.digest, version.facts.savedAt, version.facts.mailedAt}, version.cutId,
+                       version.laterCut, keys, answer);
+}
+
+void Collection::release(int number, const QString& reason) {
+    const auto found = kept_.find(number);
+    if (found == kept_.end())
+        return;
+    found->second.reasons.removeOne(reason);
+    if (!found->second.reasons.isEmpty())
+        return;
+    kept_.erase(found);
+    mark(number);
 }
 
 bool Collection::keepVersion(workbooks::AnswerVersions& versions, const Target& target,
@@ -663,15 +830,34 @@ void Collection::mark(int number) {
 void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAttachment& attachment,
                                 const Answer& answer) {
     const QString name = shown(attachment.name);
-    // A file of a message kept on the server is taken once, whichever budget is in context.
-    if (memory_.taken(answer.id, attachment.name) == CollectedMessages::Taken::Applied)
+    // A file of a message kept on the server is taken once, whichever budget is in context; one
+    // set aside in the list of answers to decide stays set aside: its message may go.
+    if (memory_.taken(answer.id, attachment.name) != CollectedMessages::Taken::No)
         return;
     const ReturnedFileCheck check = CheckReturnedFile(attachment.data, name);
     // Whose file it is comes first (a file that is no workbook names its user file by its name).
     QString reason;
-    const std::optional<Target> target = targetOf(attachment, check, message.senderAddress, reason);
+    const std::optional<Target> target = targetOf(attachment, check, reason);
     if (!target) {
         leave(answer.number, answer.who, answer.id, reason);
+        return;
+    }
+    // Only its user may answer a user file. A copy of what is kept already brings nothing new: its
+    // message may go, whoever sent it (a manager's forward of an answer taken from the user).
+    if (const Assigned assigned = assignedUsers(*target, message.senderAddress); !assigned.sentByUser) {
+        if (keptAlready(*target, attachment.data)) {
+            notNewer_ << answer.who + QStringLiteral(": ") + kNotNewerText.arg(name, kKeptCopyText);
+            return;
+        }
+        leave(answer.number, answer.who, answer.id,
+              assigned.users.isEmpty() ? kNotFromUserText.arg(name)
+                                       : kForwardText.arg(name, assigned.users.join(QStringLiteral(" or "))));
+        return;
+    }
+    // A sheet unticked since its cut is not merged: its answer waits on the server, never replacing
+    // the user file unseen.
+    if (!picked(*target)) {
+        leave(answer.number, answer.who, answer.id, kNotPickedText.arg(target->worksheet));
         return;
     }
     if (!check.refusal.isEmpty()) {
@@ -685,8 +871,9 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     }
     const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn_);
     const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(target->path, keys);
+    QString needsWord;
     const std::optional<workbooks::ReturnedIdentity> identity =
-        acceptIdentity(message, check, *target, answer, name, lineage);
+        acceptIdentity(message, check, *target, answer, name, lineage, needsWord);
     if (!identity)
         return;
     const QString& cutId = identity->cutId;
@@ -706,57 +893,85 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     if (!keepVersion(versions, *target, attachment.data, facts, answer, name))
         return;
     const std::optional<Held> held = heldFile(target->path, base, versions);
+    const QDateTime notBefore = workbooks::AnswersNotBefore(
+        cutId, workbooks::RegisteredAt(cnn_, context_, target->userFile, target->masterFile));
     QString setAside;
-    const Place place =
-        held && held->workbook
-            ? placeAgainstHeld(
-                  facts, held->facts, *target, answer, name, base,
-                  workbooks::AnswersNotBefore(
-                      cutId, workbooks::RegisteredAt(cnn_, context_, target->userFile, target->masterFile)),
-                  setAside)
-            : Place::Replace; // no workbook held: nothing to be newer than
-    // Kept: the reason was noted. Not newer: its message may go, the answer kept beside the file.
-    if (place == Place::Keep)
+    Place place = held && held->workbook
+                      ? placeAgainstHeld(facts, held->facts, answer, name, base, notBefore, setAside)
+                      : Place::Replace; // no workbook held: nothing to be newer than
+    const bool laterCut = identity->kind == workbooks::ReturnedIdentity::Kind::LaterCut;
+    // A file of no cut or of an earlier cut that is not older waits for the administrator's word;
+    // an earlier cut only while its rows and columns are those of the latest cut.
+    if (!needsWord.isEmpty() && place != Place::NotNewer) {
+        if (identity->kind == workbooks::ReturnedIdentity::Kind::EarlierCut &&
+            !sameLayoutAsLatest(lineage, cutId)) {
+            leave(answer.number, answer.who, answer.id,
+                  kEarlierCutMovedText.arg(name, workbooks::CutTimeText(cutId)));
+            return;
+        }
+        place = Place::Open;
+        setAside = needsWord;
+    }
+    // Open: offered in the list. Not newer: its message may go, the answer kept beside the file.
+    if (place == Place::Open) {
+        holdOpen(*target, held ? held->facts : workbooks::VersionFacts{}, facts, answer, attachment.name,
+                 cutId, laterCut, notBefore, setAside);
         return;
+    }
     if (place == Place::NotNewer) {
         // A version taken already (the file held, or one taken before) is no version set aside.
         if (!(held && held->facts.digest == digest) && !(base && base->version(digest)))
             noteSetAside(versions, *target, digest, setAside, message.date);
         return;
     }
+    if (replaceHeld(*target, versions, held, base, attachment, {digest, check.savedAt, message.date}, cutId,
+                    laterCut, keys, answer))
+        memory_.remember(answer.id, attachment.name, target->path, CollectedMessages::Taken::Applied);
+}
+
+bool Collection::replaceHeld(const Target& target, workbooks::AnswerVersions& versions,
+                             const std::optional<Held>& held, const workbooks::UserFileBase* base,
+                             const ReceivedAttachment& attachment, const workbooks::TakenVersion& taken,
+                             const QString& cutId, bool laterCut, const workbooks::BaseKeys& keys,
+                             const Answer& answer) {
+    const QString name = shown(attachment.name);
     // The file replaced is kept too when neither the versions nor its cut know it (edited in place,
     // copied in by hand).
     if (held && !versions.find(held->facts.digest) && !(base && base->version(held->facts.digest))) {
         workbooks::VersionFacts replaced = held->facts;
         replaced.cutId = cutId;
         replaced.setAside = QStringLiteral("replaced by the answer from %1").arg(answer.who);
-        if (!keepVersion(versions, *target, held->bytes, replaced, answer, name))
-            return;
+        if (!keepVersion(versions, target, held->bytes, replaced, answer, name))
+            return false;
     }
-    if (!save(attachment, *target)) {
+    if (!save(attachment, target)) {
         stopped_ = true;
-        return;
+        return false;
     }
     // Replaced from here on, whether the records below are written or not.
-    if (!replacedSet_.contains(target->userFile)) {
-        replacedSet_.insert(target->userFile);
-        replaced_ << target->userFile;
+    if (!replacedSet_.contains(target.userFile)) {
+        replacedSet_.insert(target.userFile);
+        replaced_ << target.userFile;
     }
     try {
-        workbooks::UpdateUserFileBases(target->path, keys, [&](workbooks::UserFileBases& kept) {
-            kept.entry(cutId, false).noteVersion({digest, check.savedAt, message.date});
+        workbooks::UpdateUserFileBases(target.path, keys, [&](workbooks::UserFileBases& kept) {
+            kept.entry(cutId, false).noteVersion(taken);
         });
     } catch (const platform::sys::FileError& error) {
         // Without the note the next collection orders this version by its times alone.
-        core::LogUserFileError(target->userFile, target->masterFile, QString::fromLocal8Bit(error.what()),
-                               context_, message.date);
+        core::LogUserFileError(target.userFile, target.masterFile, QString::fromLocal8Bit(error.what()),
+                               context_, taken.mailedAt);
     }
-    // Taken now, whatever set it aside before (a No at an earlier collection's question).
-    noteSetAside(versions, *target, digest, {}, message.date);
+    // Taken now, whatever set it aside before (a version not chosen in an earlier list).
+    noteSetAside(versions, target, taken.digest, {}, taken.mailedAt);
+    // The answers left open of that file are offered against the file held now.
+    if (openAt_.contains(target.path))
+        if (const workbooks::VersionFacts* kept = versions.find(taken.digest))
+            open_[openAt_.value(target.path)].held = *kept;
     // A file of a later cut of the path than the one recorded (the record was lost) is that cut's.
-    if (identity->kind == workbooks::ReturnedIdentity::Kind::LaterCut)
-        workbooks::RecordUserFileCut(cnn_, target->path, cutId);
-    memory_.remember(answer.id, attachment.name, target->path, CollectedMessages::Taken::Applied);
+    if (laterCut)
+        workbooks::RecordUserFileCut(cnn_, target.path, cutId);
+    return true;
 }
 
 void Collection::take(const ReceivedMessage& message, int number, const QString& id) {
@@ -779,7 +994,8 @@ void Collection::take(const ReceivedMessage& message, int number, const QString&
     }
     for (const QString& part : message.unreadParts)
         leave(number, who, id,
-              QStringLiteral("the message carries ") + part + QStringLiteral(", which was not saved"));
+              QStringLiteral("the message carries ") + part + QStringLiteral(", which was not saved") +
+                  (part == kForwardedPart ? kForwardedStep : QString()));
     if (!namesAreSound(message, answer))
         return;
     try {
@@ -917,6 +1133,9 @@ SessionEnd runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, con
         ShowMailWait(QStringLiteral("Saving attachments and deleting messages."), {}, Progress::Hidden);
         collection.take(*message, number, id);
     }
+    // Every message read, each step committed: what could not be placed is offered in one list.
+    if (mailbox.connected())
+        collection.offerOpenAnswers();
     if (!mailbox.connected())
         return {collection.summary()}; // the failure was told; the server keeps every message
     // What was taken from the messages marked for deletion is recorded already.

@@ -127,8 +127,9 @@ TEST_F(CollectMail, MessagesForOtherBudgetsOrFromOtherSendersStayOnTheServer) {
         server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Summary.xlsx"), newFile())));
     ASSERT_TRUE(
         server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Other.xlsx"), otherFile())));
+    // Another workbook than Ann's: a copy of hers would go as nothing new.
     ASSERT_TRUE(server_.deliver(
-        reply(QStringLiteral("mallory@example.org"), QStringLiteral("Summary.xlsx"), newFile())));
+        reply(QStringLiteral("mallory@example.org"), QStringLiteral("Summary.xlsx"), otherFile())));
     ASSERT_TRUE(server_.deliver("From: ann@example.org\r\nSubject: thanks\r\n\r\nNo file.\r\n"));
     ui().answerMessages({platform::ui::Answer::Yes});
     ui().acceptUnscriptedMessages();

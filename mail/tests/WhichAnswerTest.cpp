@@ -9,6 +9,7 @@
 #include "core/DatabaseUpkeep.h"
 #include "core/RunGuard.h"
 #include "mail/CollectMail.h"
+#include "mail/frmOpenAnswers.h"
 #include "mail/frmVersions.h"
 #include "mail/tests/MailFixture.h"
 #include "platform/sheet/Workbook.h"
@@ -16,16 +17,21 @@
 #include "platform/ui/DataGrid.h"
 #include "support/ChildProcess.h"
 #include "support/MailServers.h"
+#include "support/WindowScript.h"
 #include "workbooks/AnswerVersions.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileStamp.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -48,18 +54,21 @@ protected:
     }
 
     // The user file written as the cut writes it: the sheet stamped with its cut, the cut's base
-    // and version kept beside it before and after the save, the cut recorded for the path.
-    void cutAsTheProgramDoes(const QString& cutId) {
+    // (of `rows` rows) and version kept beside it before and after the save, the cut recorded for
+    // the path.
+    void cutAsTheProgramDoes(const QString& cutId, int rows = 2) {
         std::unique_ptr<platform::sheet::Workbook> book =
             platform::sheet::Workbook::create(QStringLiteral("Summary"));
         book->sheet(0).setEntry({1, 1}, QStringLiteral("Item"));
         book->sheet(0).setEntry({2, 1}, QStringLiteral("North"));
         book->sheet(0).setEntry({2, 2}, QStringLiteral("100"));
+        if (rows > 2)
+            book->sheet(0).setEntry({rows, 1}, QStringLiteral("Total"));
         workbooks::WriteUserFileStamp(*book, {QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"),
                                               QStringLiteral("Summary.xlsx"), cutId});
         platform::db::Connection cnn = openMaster();
         const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn);
-        workbooks::KeepUserFileBase(path_, keys, {cutId, false, workbooks::CellTexts(2, 2)});
+        workbooks::KeepUserFileBase(path_, keys, {cutId, false, workbooks::CellTexts(rows, 2)});
         QFile::remove(path_);
         book->saveCopyAs(path_);
         workbooks::UpdateUserFileBases(path_, keys, [&](workbooks::UserFileBases& kept) {
@@ -159,21 +168,64 @@ with zipfile.ZipFile(sys.argv[2] + '.tmp') as z, zipfile.ZipFile(sys.argv[2], 'w
                "To: robot@example.org\r\nSubject: RE: Budget\r\nMIME-Version: 1.0\r\n" + body + "--b1--\r\n";
     }
 
-    // One Get Mail, Yes to its download question and Enter (the default) at every other.
-    void collect(std::initializer_list<Answer> answers = {}) {
+    // What the lists of answers to decide of the last collection showed.
+    struct ListShown {
+        int windows = 0;
+        bool insideTransaction = false; // one was shown while a write transaction was open
+        QStringList rows;               // a user file's name, then its versions' columns joined by " | "
+    };
+
+    // One Get Mail: Yes to its download question and Enter (the default) at every other box; at
+    // the list of answers to decide, the choice boxes set to `choices` (one per user file, the
+    // index of the choice) and Apply, or Enter when none are given.
+    void collect(std::initializer_list<Answer> answers = {}, const QList<int>& choices = {}) {
         ui().clear();
         ui().answerMessages({Answer::Yes});
         for (const Answer answer : answers)
             ui().answerMessages({answer});
         ui().acceptUnscriptedMessages();
         password_.setText(Pop3Server::kPassword);
+        list_ = {};
+        testsupport::WindowScript script;
+        answerList(script, choices);
         mail::GetMailPasswordAndReceive({&password_, &savePassword_});
+    }
+
+    void answerList(testsupport::WindowScript& script, const QList<int>& choices) {
+        script.then(mail::frmOpenAnswers::kFormName, [this, &script, choices](QWidget& window) {
+            ++list_.windows;
+            list_.insideTransaction = list_.insideTransaction || platform::ui::InsideWriteTransaction();
+            list_.rows.clear();
+            auto* tree = testsupport::control<QTreeWidget>(window, QStringLiteral("tvwAnswers"));
+            for (int file = 0; tree && file < tree->topLevelItemCount(); ++file) {
+                list_.rows << tree->topLevelItem(file)->text(0);
+                for (int row = 0; row < tree->topLevelItem(file)->childCount(); ++row) {
+                    QStringList columns;
+                    for (int column = 0; column < tree->columnCount(); ++column)
+                        columns << tree->topLevelItem(file)->child(row)->text(column);
+                    list_.rows << columns.join(QStringLiteral(" | "));
+                }
+            }
+            if (!screenshot_.isEmpty())
+                testsupport::saveScreenshot(window, std::exchange(screenshot_, QString()));
+            // A second list in the same collection is counted, not left waiting.
+            answerList(script, choices);
+            auto& list = static_cast<mail::frmOpenAnswers&>(window);
+            for (int file = 0; file < choices.size(); ++file)
+                list.cboChoice(std::size_t(file))->setCurrentIndex(choices[file]);
+            if (choices.isEmpty())
+                QTest::keyClick(&window, Qt::Key_Return);
+            else
+                testsupport::control<QPushButton>(window, QStringLiteral("cmdApply"))->click();
+        });
     }
 
     QString listing() { return ui().messageTexts().filter(QStringLiteral("These messages")).join(u'|'); }
 
     Pop3Server server_;
     QString path_;
+    ListShown list_;
+    QString screenshot_; // the picture the next list is saved as (LUMIDESK_SCREENSHOT_DIR), once
     QLineEdit password_;
     QCheckBox savePassword_;
 };
@@ -222,6 +274,7 @@ TEST_F(WhichAnswer, TheLaterSavedAnswerIsKeptWhateverTheDeliveryOrderAndDates) {
             *c.listed != '\0')
             << listing().toStdString();
         EXPECT_TRUE(ui().messageTexts().filter(QStringLiteral("cannot be put in order")).isEmpty());
+        EXPECT_EQ(list_.windows, 0);
     }
 }
 
@@ -282,35 +335,56 @@ TEST_F(WhichAnswer, AVersionTakenBeforeIsNeverTakenAgain) {
 }
 
 // Two answers no time can order -- their programs left no save time, their mails no date -- are
-// asked about once, naming both; Enter keeps both (the second mail stays on the server, the
-// first answer in place), the next collection only counts it, and Yes takes the answer.
-TEST_F(WhichAnswer, AnOrderThatCannotBeEstablishedIsAskedOnceAndBothAreKeptByDefault) {
+// offered in the list of answers to decide, naming both; Enter keeps both (the second mail stays on
+// the server, the first answer in place), the next collection offers it again, and keeping the file
+// held there sets the answer aside and deletes its mail.
+TEST_F(WhichAnswer, AnOrderThatCannotBeEstablishedIsOfferedUntilDecidedAndBothAreKeptByDefault) {
     const QByteArray first = answer(150, {});
     const QByteArray second = answer(175, {});
     ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", first}}, "")));
     collect();
     ASSERT_EQ(readFile(path_), first) << "any answer is newer than the file as cut";
+    ASSERT_EQ(list_.windows, 0);
     ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", second}}, "")));
     collect();
-    const QString question = QStringLiteral("Take the answer in place of the file held?");
-    const QStringList asked = ui().messageTexts().filter(question);
-    ASSERT_EQ(asked.size(), 1) << ui().messageTexts().join(u'|').toStdString();
-    EXPECT_TRUE(asked.front().startsWith(QStringLiteral(
-        "The answer Summary.xlsx from ann@example.org (no save time or mail date) and the user file "
-        "'Summary.xlsx' held now (no save time or mail date)")))
-        << asked.front().toStdString();
+    ASSERT_EQ(list_.windows, 1) << ui().messageTexts().join(u'|').toStdString();
+    EXPECT_FALSE(list_.insideTransaction);
+    ASSERT_EQ(list_.rows.size(), 3) << list_.rows.join(u'\n').toStdString();
+    EXPECT_EQ(list_.rows[0], QStringLiteral("Summary.xlsx"));
+    EXPECT_TRUE(list_.rows[1].startsWith(QStringLiteral("File held | ")));
+    EXPECT_TRUE(list_.rows[2].startsWith(QStringLiteral("Answer 1 |  | RE: Budget | ")));
+    EXPECT_TRUE(list_.rows[2].contains(QStringLiteral(" | ann@example.org | ")) &&
+                list_.rows[2].contains(QStringLiteral(" |  | Sheet1!B2 | ")))
+        << "sender, writer, no save time, the cell that differs: " << list_.rows[2].toStdString();
+    EXPECT_TRUE(list_.rows[2].endsWith(QStringLiteral(
+        "Summary.xlsx and the user file held cannot be put in order (no save time or mail date against "
+        "no save time or mail date); both were kept")))
+        << list_.rows[2].toStdString();
+    EXPECT_TRUE(ui().messageTexts().filter(QStringLiteral("Take the answer")).isEmpty())
+        << "no box of its own";
     EXPECT_EQ(readFile(path_), first);
     EXPECT_EQ(server_.mailbox().size(), 1);
 
     collect();
-    EXPECT_TRUE(ui().messageTexts().filter(question).isEmpty()) << "asked once";
-    EXPECT_TRUE(listing().contains(QStringLiteral("1 message kept from earlier collections")))
-        << listing().toStdString();
+    EXPECT_EQ(list_.windows, 1) << "offered again";
     EXPECT_EQ(server_.mailbox().size(), 1);
+    EXPECT_EQ(readFile(path_), first);
 
-    execute("DELETE FROM ReportedMessages");
-    collect({Answer::Yes});
-    EXPECT_EQ(readFile(path_), second);
+    collect({}, {1});
+    EXPECT_EQ(list_.windows, 1);
+    EXPECT_EQ(readFile(path_), first);
+    EXPECT_TRUE(server_.mailbox().isEmpty());
+    ASSERT_TRUE(keptVersion(second).has_value());
+    EXPECT_EQ(keptVersion(second)->setAside, QStringLiteral("not taken at the administrator's word"));
+    EXPECT_TRUE(listing().contains(QStringLiteral(
+        "Summary.xlsx is not newer than the user file held: it is not taken at the administrator's word")))
+        << listing().toStdString();
+
+    // Decided: the same bytes sent again are not offered again.
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", second}}, "")));
+    collect();
+    EXPECT_EQ(list_.windows, 0);
+    EXPECT_EQ(readFile(path_), first);
     EXPECT_TRUE(server_.mailbox().isEmpty());
 }
 
@@ -416,8 +490,8 @@ TEST_F(WhichAnswer, SaveTimesOfTwoWritersNeverOverruleTheMailDates) {
 }
 
 // A clock ahead of the server's: the Date of the answer from that machine lies after it reached the
-// program, and stays no evidence when, later, that time has passed. The pair asked about once is
-// kept; a later collection leaves both as they are, whichever of them came first.
+// program, and stays no evidence when, later, that time has passed. The pair offered in the list is
+// kept; a later collection offers it again and leaves both as they are, whichever of them came first.
 TEST_F(WhichAnswer, AVerdictMadeOnceStaysAtLaterCollections) {
     const QByteArray first = answer(150, {});
     const QByteArray correction = answer(175, {});
@@ -436,15 +510,17 @@ TEST_F(WhichAnswer, AVerdictMadeOnceStaysAtLaterCollections) {
                                         dateField(aheadHeld ? now.addSecs(-5) : ahead))));
         collect();
         const QByteArray held = readFile(path_);
-        ASSERT_EQ(
-            ui().messageTexts().filter(QStringLiteral("Take the answer in place of the file held?")).size(),
-            1)
-            << ui().messageTexts().join(u'|').toStdString();
+        ASSERT_EQ(list_.windows, 1) << ui().messageTexts().join(u'|').toStdString();
+        ASSERT_EQ(list_.rows.size(), 3);
+        EXPECT_TRUE(list_.rows[aheadHeld ? 1 : 2].contains(QStringLiteral("(in the future)")))
+            << "the date ahead is flagged: " << list_.rows.join(u'\n').toStdString();
+        EXPECT_FALSE(list_.rows[aheadHeld ? 2 : 1].contains(QStringLiteral("(in the future)")));
         ASSERT_EQ(server.mailbox().size(), 1);
 
         while (QDateTime::currentDateTimeUtc() <= ahead.addSecs(1))
             QThread::msleep(200);
         collect();
+        EXPECT_EQ(list_.windows, 1) << "still undecided: offered again";
         EXPECT_EQ(readFile(path_), held);
         EXPECT_EQ(server.mailbox().size(), 1) << listing().toStdString();
         EXPECT_FALSE(listing().contains(QStringLiteral("not newer"))) << listing().toStdString();
@@ -468,16 +544,14 @@ TEST_F(WhichAnswer, ADateAfterTheReceivingServerTookTheMessageIsNoEvidence) {
     ASSERT_TRUE(server_.deliver(
         mail({{"Summary.xlsx", correction}}, dateField(now.addSecs(-1800)), received(now.addSecs(-1790)))));
     collect();
-    EXPECT_EQ(ui().messageTexts().filter(QStringLiteral("Take the answer in place of the file held?")).size(),
-              1)
-        << ui().messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(list_.windows, 1) << ui().messageTexts().join(u'|').toStdString();
     EXPECT_EQ(server_.mailbox().size(), 1) << "the correction is not deleted";
     EXPECT_TRUE(keptVersion(correction).has_value());
 }
 
 // A file held that the program neither cut nor took -- its bases lost (a copied folder drops
 // hidden folders), or edited in place and saved with the workbook layer, which writes no save time
-// -- is no file as cut: an answer without a save time is asked about, and Enter keeps both.
+// -- is no file as cut: an answer without a save time is offered in the list, and Enter keeps both.
 TEST_F(WhichAnswer, AFileHeldThatNoBaseKnowsIsOfUnknownOrder) {
     const struct {
         const char* name;
@@ -507,10 +581,7 @@ TEST_F(WhichAnswer, AFileHeldThatNoBaseKnowsIsOfUnknownOrder) {
         ASSERT_TRUE(
             server.deliver(mail({{"Summary.xlsx", reply}}, dateField(QDateTime::currentDateTimeUtc()))));
         collect();
-        EXPECT_EQ(
-            ui().messageTexts().filter(QStringLiteral("Take the answer in place of the file held?")).size(),
-            1)
-            << ui().messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(list_.windows, 1) << ui().messageTexts().join(u'|').toStdString();
         EXPECT_EQ(readFile(path_), held);
         EXPECT_EQ(server.mailbox().size(), 1);
         EXPECT_TRUE(keptVersion(reply).has_value());
@@ -543,12 +614,12 @@ TEST_F(WhichAnswer, OnAPathWithNoRecordedCutNothingIsReplacedOrDeletedOnAGuess) 
                 {QDateTime(QDate(2025, 3, 1), QTime(9, 0))});
     };
 
-    // Her first answer taken at the question, then her correction dated 1980.
+    // Her first answer taken in the list of answers to decide, then her correction dated 1980.
     uncut();
     const QByteArray first = answerFrom(path_, 150, {});
     const QByteArray correction = answerFrom(path_, 175, {});
     ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
-    collect({Answer::Yes});
+    collect({}, {2});
     ASSERT_EQ(readFile(path_), first) << ui().messageTexts().join(u'|').toStdString();
     ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", correction}}, "Tue, 01 Jan 1980 10:00:00 +0000")));
     collect();
@@ -736,6 +807,226 @@ TEST_F(WhichAnswer, PastTheBoundOfVersionsKeptAMessageStaysOnTheServer) {
         << listing().toStdString();
     EXPECT_EQ(workbooks::AnswerVersions::read(path_).versions().size(),
               workbooks::AnswerVersions::kMaxVersions);
+}
+
+// Ann's answers typed into the cut file and saved by the workbook layer, which writes no save time:
+// with undated mails, no evidence orders them.
+QList<QByteArray> unorderedAnswers(const QString& path, int count) {
+    QList<QByteArray> answers;
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<platform::sheet::Workbook> book = platform::sheet::Workbook::open(path);
+        book->sheet(0).setEntry({2, 2}, QString::number(300 + i));
+        const QString out = testsupport::freshDir(QStringLiteral("open")) + QStringLiteral("/Summary.xlsx");
+        book->saveCopyAs(out);
+        book->close();
+        QFile file(out);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        answers << file.readAll();
+    }
+    return answers;
+}
+
+// Twenty answers no evidence orders reach one collection: the first replaces the file as cut, the
+// other nineteen are offered in one list once every message was read -- never one box each -- and
+// Enter there keeps them all on the server. The next collection offers them again; a version chosen
+// there replaces the file held, the others are set aside, and every mail leaves the server.
+TEST_F(WhichAnswer, ManyUnorderedAnswersAreOfferedInOneListPerCollection) {
+    constexpr int kAnswers = 20;
+    const QList<QByteArray> answers = unorderedAnswers(path_, kAnswers);
+    for (const QByteArray& reply : answers)
+        ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", reply}}, "")));
+    screenshot_ = QStringLiteral("get-mail-answers-to-decide");
+    collect();
+    const QByteArray first = readFile(path_);
+    ASSERT_TRUE(answers.contains(first));
+    EXPECT_EQ(list_.windows, 1);
+    EXPECT_FALSE(list_.insideTransaction);
+    EXPECT_EQ(list_.rows.size(), 2 + kAnswers - 1) << list_.rows.join(u'\n').toStdString();
+    EXPECT_EQ(ui().messageTexts().size(), 2) << "the download question and the report, no box per answer: "
+                                             << ui().messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(server_.mailbox().size(), kAnswers - 1);
+
+    collect();
+    EXPECT_EQ(list_.windows, 1);
+    EXPECT_EQ(list_.rows.size(), 2 + kAnswers - 1) << "every undecided answer offered again, once";
+    EXPECT_EQ(readFile(path_), first);
+    EXPECT_EQ(server_.mailbox().size(), kAnswers - 1);
+
+    collect({}, {2 + 4}); // the fifth answer of the list
+    const QByteArray chosen = readFile(path_);
+    EXPECT_NE(chosen, first);
+    EXPECT_TRUE(answers.contains(chosen));
+    EXPECT_TRUE(server_.mailbox().isEmpty());
+    for (const QByteArray& reply : answers) {
+        const std::optional<workbooks::VersionFacts> kept = keptVersion(reply);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->setAside, reply == chosen || reply == first
+                                      ? QString()
+                                      : QStringLiteral("not taken at the administrator's word"));
+    }
+    ASSERT_TRUE(keptVersion(first).has_value()) << "the file replaced is kept";
+}
+
+// The list is answered, then the session fails before the server deleted the mails (the connection
+// drops after the first deletion): the next collection does what was chosen without asking again.
+TEST_F(WhichAnswer, AChoiceMadeInTheListHoldsAfterTheSessionFailed) {
+    const QList<QByteArray> answers = unorderedAnswers(path_, 3);
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", answers[0]}}, "")));
+    collect();
+    ASSERT_EQ(readFile(path_), answers[0]);
+
+    testsupport::Pop3Proxy dropping(server_.port(), testsupport::Pop3Proxy::Mode::DropAfterDele);
+    ASSERT_TRUE(dropping.started());
+    execute("UPDATE Admin SET Pop3_Server = ? WHERE RecType = 'Robot'", {dropping.address()});
+    for (const QByteArray& reply : answers.mid(1))
+        ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", reply}}, "")));
+    collect({}, {2 + 1}); // the second answer of the list
+    ASSERT_EQ(list_.windows, 1);
+    const QByteArray chosen = readFile(path_);
+    ASSERT_TRUE(chosen == answers[1] || chosen == answers[2]);
+    ASSERT_EQ(server_.mailbox().size(), 2) << "the session failed: the server deleted nothing";
+
+    execute("UPDATE Admin SET Pop3_Server = ? WHERE RecType = 'Robot'", {server_.address()});
+    collect();
+    EXPECT_EQ(list_.windows, 0) << "decided before";
+    EXPECT_EQ(readFile(path_), chosen);
+    EXPECT_TRUE(server_.mailbox().isEmpty());
+}
+
+// An answer of an earlier cut, or one that carries no mark of its cut, is measured first: the same
+// bytes as a version taken before go as not newer, unasked. Else it waits in the list of answers to
+// decide -- no box of its own, the same at every collection until decided -- and is taken when
+// chosen there. An earlier cut whose rows the latest cut no longer has is not offered.
+TEST_F(WhichAnswer, AnswersOfAnEarlierCutOrOfNoCutAreMeasuredFirstThenOfferedInTheList) {
+    const QByteArray taken = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
+    const QByteArray later = answer(175, {});
+    const QByteArray unmarked = answer(160, {}, QStringLiteral("none"));
+    const QByteArray another = answer(180, {});
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", taken}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+    collect();
+    ASSERT_EQ(readFile(path_), taken);
+    cutAsTheProgramDoes(QStringLiteral("20250305T090000Z-00c0ffef"));
+    const QByteArray recut = readFile(path_);
+
+    // Sent again after the cut: older than nothing it could replace, it goes without a question.
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", taken}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+    collect();
+    EXPECT_EQ(list_.windows, 0);
+    EXPECT_TRUE(ui().messageTexts().filter(QStringLiteral("earlier cut")).isEmpty())
+        << ui().messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(server_.mailbox().isEmpty());
+    EXPECT_EQ(readFile(path_), recut);
+
+    const struct {
+        const char* name;
+        QByteArray reply;
+        const char* why;
+    } cases[] = {
+        {"an earlier cut's", later, "Summary.xlsx answers an earlier cut of "},
+        {"no cut's", unmarked,
+         "Summary.xlsx carries no mark of the cut it answers: it is taken only when chosen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray held = readFile(path_);
+        ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", c.reply}}, "")));
+        for (int collection = 0; collection < 2; ++collection) {
+            collect();
+            ASSERT_EQ(list_.windows, 1);
+            ASSERT_EQ(list_.rows.size(), 3) << list_.rows.join(u'\n').toStdString();
+            EXPECT_TRUE(list_.rows[2].contains(QString::fromLatin1(c.why))) << list_.rows[2].toStdString();
+            EXPECT_EQ(ui().messageTexts().size(), 2) << ui().messageTexts().join(u'|').toStdString();
+            EXPECT_EQ(server_.mailbox().size(), 1);
+            EXPECT_EQ(readFile(path_), held);
+        }
+        collect({}, {2});
+        EXPECT_EQ(readFile(path_), c.reply);
+        EXPECT_TRUE(server_.mailbox().isEmpty());
+        cutAsTheProgramDoes(QStringLiteral("20250305T090000Z-00c0ffef"));
+    }
+
+    // Cut again with a row more: the earlier cut's answer is not offered.
+    cutAsTheProgramDoes(QStringLiteral("20250306T090000Z-00c0fff0"), 3);
+    const QByteArray grown = readFile(path_);
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", another}}, "")));
+    collect();
+    EXPECT_EQ(list_.windows, 0);
+    EXPECT_EQ(readFile(path_), grown);
+    EXPECT_EQ(server_.mailbox().size(), 1);
+    EXPECT_TRUE(listing().contains(QStringLiteral("whose rows and columns are not those of the latest cut")))
+        << listing().toStdString();
+}
+
+// Forwards of Ann's answers from her manager's address: a copy of the version taken from Ann leaves
+// the server, whoever sent it; a file that is no kept version stays, its text naming Ann and what to
+// do.
+TEST_F(WhichAnswer, AForwardOfAKeptVersionLeavesTheServerAndAnotherNamesTheUser) {
+    const QByteArray taken = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
+    const QByteArray edited = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", taken}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+    collect();
+    ASSERT_EQ(readFile(path_), taken);
+    const auto forward = [&](const QByteArray& bytes) {
+        return mail({{"Summary.xlsx", bytes}}, "Mon, 03 Mar 2025 11:00:00 +0000")
+            .replace("From: Ann <ann@example.org>", "From: Manager <boss@example.org>");
+    };
+    ASSERT_TRUE(server_.deliver(forward(taken)));
+    ASSERT_TRUE(server_.deliver(forward(edited)));
+    collect();
+    EXPECT_EQ(readFile(path_), taken);
+    const QList<QByteArray> left = server_.mailbox();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.front().contains(edited.toBase64().left(60)));
+    EXPECT_TRUE(
+        listing().contains(QStringLiteral("boss@example.org: Summary.xlsx was not sent from the address "
+                                          "of the user it is assigned to, Ann: ask Ann to send it "
+                                          "herself")))
+        << listing().toStdString();
+    EXPECT_TRUE(listing().contains(QStringLiteral("boss@example.org: Summary.xlsx is not newer than the user "
+                                                  "file held: it is the same as a version kept already")))
+        << listing().toStdString();
+}
+
+// Ann's answer collected while another budget is the context stays on the server with a text that
+// names her budget and says to collect with it in context; collected so, it is taken.
+TEST_F(WhichAnswer, AnAnswerOfAnotherBudgetSaysWhichBudgetToCollectWith) {
+    const QByteArray reply = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
+    const QByteArray asCut = readFile(path_);
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", reply}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+    core::gOptions->BudgetNameContext = QStringLiteral("Costs");
+    collect();
+    EXPECT_EQ(readFile(path_), asCut);
+    EXPECT_EQ(server_.mailbox().size(), 1);
+    EXPECT_TRUE(
+        listing().contains(QStringLiteral("Summary.xlsx answers a user file of the budget Sales, not of "
+                                          "the budget Costs in context: collect the mail with Sales as "
+                                          "the budget context")))
+        << listing().toStdString();
+
+    core::gOptions->BudgetNameContext = QStringLiteral("Sales");
+    collect();
+    EXPECT_EQ(readFile(path_), reply);
+    EXPECT_TRUE(server_.mailbox().isEmpty());
+}
+
+// An answer to a sheet unticked since its cut stays on the server, saying so, and replaces nothing;
+// once the sheet is ticked again it is taken.
+TEST_F(WhichAnswer, AnAnswerToASheetNotPickedWaitsUntilItIsTicked) {
+    const QByteArray reply = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
+    const QByteArray asCut = readFile(path_);
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", reply}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+    execute("UPDATE Worksheets SET Select_By_User = 0");
+    collect();
+    EXPECT_EQ(readFile(path_), asCut);
+    EXPECT_EQ(server_.mailbox().size(), 1);
+    EXPECT_TRUE(listing().contains(QStringLiteral(
+        "Summary.xlsx is not picked for a user file: tick it in Build Budget and collect again")))
+        << listing().toStdString();
+
+    execute("UPDATE Worksheets SET Select_By_User = 1");
+    collect();
+    EXPECT_EQ(readFile(path_), reply);
+    EXPECT_TRUE(server_.mailbox().isEmpty());
 }
 
 } // namespace

@@ -129,6 +129,41 @@ TEST_F(AddInCycleTest, MailedCollectedAndMergedIntoTheMasterOpenInLumisheet) {
     EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "0|0|booked");
 }
 
+// A sheet unticked in Build Budget since its cut: Ann's answer to it stays on the mail server with
+// what to do, replacing nothing; once the sheet is ticked again, the Run Budget dialog's Get Mail
+// takes it.
+TEST_F(AddInCycleTest, AnAnswerToAnUntickedSheetWaitsOnTheServerUntilTheSheetIsTicked) {
+    startMailServers();
+    configure({kAnn, kBob}, {QStringLiteral("North"), QStringLiteral("South")});
+    ASSERT_NE(registerAndCut(), nullptr);
+    ui().acceptUnscriptedMessages();
+    const QString sales = userFilePath("North", "Sales");
+    const QByteArray asCut = readAll(sales);
+    nextSecond();
+    playUser(kAnn, QStringLiteral("Sales.xlsx"), asCut, {{QStringLiteral("B2"), QStringLiteral("150")}});
+    execute("UPDATE Worksheets SET Select_By_User = 0 WHERE Worksheet_Name = 'Sales'");
+
+    QWidget& form = runBudget();
+    const auto getMail = [&] {
+        showTab(form, 2, {});
+        control<QLineEdit>(form, "tbxPassword").setText(testsupport::Pop3Server::kPassword);
+        ui().clear();
+        ui().answerMessages({platform::ui::Answer::Yes}); // download now
+        control<QPushButton>(form, "cmdOK").click();
+    };
+    getMail();
+    EXPECT_EQ(readAll(sales), asCut);
+    EXPECT_EQ(pop3_->mailbox().size(), 1);
+    EXPECT_TRUE(ui().messageTexts().join(u'|').contains(
+        QStringLiteral("Sales is not picked for a user file: tick it in Build Budget and collect again")))
+        << ui().messageTexts().join(u'|').toStdString();
+
+    execute("UPDATE Worksheets SET Select_By_User = 1 WHERE Worksheet_Name = 'Sales'");
+    getMail();
+    EXPECT_NE(readAll(sales), asCut) << ui().messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(pop3_->mailbox().isEmpty());
+}
+
 // Two budgets both cut a sheet Sales for Ann and she answers both: in Lumisheet, the Run Budget
 // dialog on each master collects only its own budget's answer -- the other's stays on the
 // server -- and merges it into that master.
