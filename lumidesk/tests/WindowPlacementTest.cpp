@@ -1,12 +1,14 @@
 // Where the windows open on a real screen, framed by a real window manager (Xvfb with openbox,
-// started by the test): a window the program places relative to its owner lands in the owner's
-// client area below its menus and toolbar, the others are centred on their owner, and every
-// frame lies wholly on the owner's screen -- a restarted main window's too. With
-// LUMIDESK_SCREENSHOT_DIR set, each case saves the whole screen there to look at.
+// started by the test): a window the program places relative to its owner (the send-mail window,
+// the errors table) lands in the owner's client area below its menus and toolbar, the others (a
+// run's wait window and questions among them) are centred on their owner, and every frame lies
+// wholly on the owner's screen -- a restarted main window's too. With LUMIDESK_SCREENSHOT_DIR set,
+// each case saves the whole screen there to look at.
 #include "MainWindowFixture.h"
 #include "core/cOptions.h"
 #include "core/frmWait.h"
 #include "lumidesk/DesktopHelp.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/LoadedWindows.h"
 #include "platform/ui/Twips.h"
@@ -15,9 +17,14 @@
 #include "wizard/WizardServices.h"
 #include "wizard/frmQSWizard.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -30,7 +37,7 @@ using lumideskTest::MainWindowFixture;
 TEST(WindowPlacement, UnderAWindowManager) {
     if (testsupport::onScreen())
         GTEST_SKIP() << "the child runs the cases themselves";
-    testsupport::expectCasesPassOnScreen(QStringLiteral("WindowsOnScreen.*"), 5);
+    testsupport::expectCasesPassOnScreen(QStringLiteral("WindowsOnScreen.*"), 6);
 }
 
 class WindowsOnScreen : public MainWindowFixture {
@@ -74,8 +81,8 @@ protected:
     }
 };
 
-// The send-mail window, placed by the program at the corner of the main window's client area: below
-// its menus and toolbar, never over them, and wholly on the screen.
+// The send-mail window and the errors table, placed by the program at the corner of the main
+// window's client area: below its menus and toolbar, never over them, and wholly on the screen.
 TEST_F(WindowsOnScreen, ThePlacedWindowsOpenInTheClientArea) {
     execute(QStringLiteral("INSERT INTO Budgets (Budget_Name, Active) VALUES ('Plan', 1)"));
     core::gOptions->BudgetNameContext = QStringLiteral("Plan");
@@ -83,15 +90,65 @@ TEST_F(WindowsOnScreen, ThePlacedWindowsOpenInTheClientArea) {
     lumidesk::frmMain* main = shownMain(QRect(60, 50, 900, 640));
     testsupport::ScopedScriptedUi ui;
     ui->acceptUnscriptedMessages();
-    main->menuItem(QStringLiteral("mnuSendMail"))->trigger();
-    QWidget* window = platform::ui::LoadedWindows::find(QStringLiteral("frmMail"));
-    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* command;
+        const char* form;
+        const char* screenshot;
+    } placed[] = {{"mnuSendMail", "frmMail", "placement-send-mail.png"},
+                  {"mnuErrorsTable", "frmErrorsTable", "placement-errors-table.png"}};
+    for (const auto& window : placed) {
+        SCOPED_TRACE(window.form);
+        main->menuItem(QString::fromLatin1(window.command))->trigger();
+        QWidget* shown = platform::ui::LoadedWindows::find(QString::fromLatin1(window.form));
+        ASSERT_NE(shown, nullptr);
+        settle();
+        const QPoint client = main->centralWidget()->mapToGlobal(QPoint(0, 0));
+        EXPECT_GE(shown->frameGeometry().top(), client.y() - 1) << "below the menus and the toolbar";
+        EXPECT_LE(std::abs(shown->frameGeometry().left() - client.x()), 1);
+        expectOnScreen(*shown);
+        testsupport::saveScreen(*main, QString::fromLatin1(window.screenshot));
+        shown->close();
+        main->activateWindow();
+        settle();
+    }
+}
+
+// The questions of a run come one after the other while its wait window is up; between two of
+// them no window of the program may be active (the window manager has not yet given the focus
+// back). Each opens centred on the main window, wholly on the screen.
+TEST_F(WindowsOnScreen, ARunsQuestionsOpenCentredOnTheMainWindow) {
+    lumidesk::frmMain* main = shownMain(QRect(90, 50, 840, 620));
+    core::frmWait& wait = core::frmWait::load();
+    wait.show();
     settle();
-    const QPoint client = main->centralWidget()->mapToGlobal(QPoint(0, 0));
-    EXPECT_GE(window->frameGeometry().top(), client.y() - 1) << "below the menus and the toolbar";
-    EXPECT_LE(std::abs(window->frameGeometry().left() - client.x()), 1);
-    expectOnScreen(*window);
-    testsupport::saveScreen(*main, QStringLiteral("placement-send-mail.png"));
+    int answered = 0;
+    QTimer answerer;
+    answerer.setInterval(50);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible())
+                continue;
+            answerer.stop();
+            settle();
+            SCOPED_TRACE(box->text().toStdString());
+            expectCentredOn(*box, *main);
+            expectOnScreen(*box);
+            testsupport::saveScreen(*main, QStringLiteral("placement-run-question-%1.png").arg(++answered));
+            box->button(QMessageBox::Ok)->click();
+            answerer.start();
+            return;
+        }
+    });
+    answerer.start();
+    for (const char* question : {"The first question of the run.", "The second question of the run."}) {
+        platform::ui::msgBox(QString::fromLatin1(question), platform::ui::Buttons::Ok);
+        core::frmWait::loaded()->lblFileStatus()->setText(QStringLiteral("Next file"));
+        platform::ui::EventPump::processPending(); // the run's next step
+    }
+    answerer.stop();
+    EXPECT_EQ(answered, 2);
+    core::frmWait::unload();
 }
 
 // The wait window of a run, the QuickStart window and the help window open centred on the window

@@ -4,9 +4,16 @@
 #include "platform/ui/DataGridModel.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace platform::ui {
+
+namespace {
+// Set on an editor once its edit was completed.
+constexpr char kEditCompleted[] = "lvEditCompleted";
+} // namespace
 
 DataGridDelegate::DataGridDelegate(const DataGridModel& model, QObject* parent)
     : QStyledItemDelegate(parent)
@@ -29,10 +36,7 @@ QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             combo->lineEdit()->setMaxLength(column.maxLength);
         // Picking an entry completes the edit, as typing and Enter does.
         auto* self = const_cast<DataGridDelegate*>(this);
-        connect(combo, &QComboBox::activated, self, [self, combo] {
-            emit self->commitData(combo);
-            emit self->closeEditor(combo);
-        });
+        connect(combo, &QComboBox::activated, self, [self, combo] { self->completeEdit(combo); });
         return combo;
     }
     auto* edit = new QLineEdit(parent);
@@ -63,6 +67,31 @@ void DataGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         model->setData(index, combo->currentText(), Qt::EditRole);
     else if (auto* edit = qobject_cast<QLineEdit*>(editor))
         model->setData(index, edit->text(), Qt::EditRole);
+}
+
+void DataGridDelegate::completeEdit(QWidget* editor) {
+    if (!editor || editor->property(kEditCompleted).toBool())
+        return;
+    editor->setProperty(kEditCompleted, true);
+    emit commitData(editor);
+    emit closeEditor(editor);
+}
+
+// Enter in a drop-down: the drop-down answers the key first, and picks the entry typed when there
+// is one, which completes the edit; the edit of a text that is no entry is completed after that.
+// The base class would complete it once more from its event queue.
+bool DataGridDelegate::eventFilter(QObject* watched, QEvent* event) {
+    auto* combo = qobject_cast<QComboBox*>(watched);
+    if (combo && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QMetaObject::invokeMethod(
+                this, [this, editor = QPointer<QComboBox>(combo)] { completeEdit(editor); },
+                Qt::QueuedConnection);
+            return false;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 } // namespace platform::ui

@@ -17,7 +17,9 @@
 #include "support/ChildProcess.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
+#include <optional>
 
 namespace {
 
@@ -222,6 +224,43 @@ TEST_F(AddInCycleTest, EachBudgetsAnswerLandsInItsOwnMasterOpenInLumisheet) {
     EXPECT_EQ(plan->sheet(QStringLiteral("Sales")).value({2, 2}).toText(), "150");
     EXPECT_EQ(workbookstest::LibreOfficeSheet(plan_, 1).value(1), "North,150,110,260,13");
     EXPECT_EQ(workbookstest::LibreOfficeSheet(other_, 1).value(1), "North,777,110,887,44.35");
+}
+
+// While the add-in's Get Mail asks whether to download Ann's answer, the desktop program -- a
+// process of its own on the same database -- tries its update run: refused, and the refusal names
+// the program and the run it waits for. Once Get Mail has ended, the desktop's update is no
+// longer refused.
+TEST_F(AddInCycleTest, TheDesktopsUpdateDuringTheAddInsGetMailIsRefusedNamingIt) {
+    startMailServers();
+    configure({kAnn, kBob}, {QStringLiteral("North"), QStringLiteral("South")});
+    ASSERT_NE(registerAndCut(), nullptr);
+    playUser(kAnn, QStringLiteral("Sales.xlsx"), readAll(userFilePath("North", "Sales")),
+             {{QStringLiteral("B2"), QStringLiteral("150")}});
+    QWidget& form = runBudget();
+    control<QTabWidget>(form, "SSTab1").setCurrentIndex(2); // Status, with Get Mail
+    control<QLineEdit>(form, "tbxPassword").setText(testsupport::Pop3Server::kPassword);
+    ui().clear();
+    std::optional<testsupport::ProgramResult> desktop;
+    ui().whileAsking([&] {
+        if (!desktop)
+            desktop = testsupport::runProgram(QStringLiteral(CYCLE_DESKTOP_PROGRAM), {});
+    });
+    ui().answerMessages({platform::ui::Answer::No}); // not now
+    control<QPushButton>(form, "cmdOK").click();
+    ui().whileAsking({});
+    EXPECT_EQ(ui().messageTexts(), QStringList{"You have 1 messages in your Inbox.  Download now?"});
+    ASSERT_TRUE(desktop && desktop->finished && desktop->exitCode == 0)
+        << (desktop ? desktop->err.toStdString() : "the desktop program did not run");
+    const QString refusal =
+        QStringLiteral("Lumisheet is running Get Mail. Wait until the running operation has "
+                       "finished or has been cancelled.");
+    EXPECT_TRUE(desktop->out.contains(QStringLiteral("asked: ") + refusal)) << desktop->out.toStdString();
+
+    const testsupport::ProgramResult after =
+        testsupport::runProgram(QStringLiteral(CYCLE_DESKTOP_PROGRAM), {});
+    ASSERT_TRUE(after.finished && after.exitCode == 0) << after.err.toStdString();
+    EXPECT_FALSE(after.out.contains(u" is running ")) << after.out.toStdString();
+    EXPECT_TRUE(after.out.endsWith(u"done\n")) << after.out.toStdString();
 }
 
 } // namespace

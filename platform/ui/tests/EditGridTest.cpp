@@ -6,6 +6,7 @@
 
 #include "platform/ui/EventPump.h"
 #include "platform/ui/MenuHost.h"
+#include "support/QtMessages.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -64,7 +65,8 @@ protected:
     template <class Editor> Editor* openEditor(int row, int col) {
         grid.setCurrentCell(row, col);
         grid.editCurrentCell();
-        return grid.view()->viewport()->findChild<Editor*>();
+        // The editor of that cell: those of earlier edits may still wait to be deleted.
+        return qobject_cast<Editor*>(grid.view()->indexWidget(grid.view()->model()->index(row, col)));
     }
 
     EditGrid grid;
@@ -114,6 +116,35 @@ TEST_F(EditGridTest, ATickAndAPickFromTheListCompleteTheirEditAtOnce) {
     EXPECT_EQ(storedText, "West");
     EXPECT_EQ(grid.view()->indexWidget(grid.view()->model()->index(1, 2)), nullptr)
         << "the pick closed the list";
+}
+
+// Text typed into a list cell and completed with Enter or Tab is stored once, and the view closes
+// the editor once: whether or not the text is one of the list's entries (an entry typed is also
+// picked by the drop-down itself), the view is never asked to commit or close an editor it has
+// let go already ("... called with an editor that does not belong to this view").
+TEST_F(EditGridTest, TextTypedIntoAListCellIsStoredOnceWhicheverKeyCompletesIt) {
+    const struct {
+        const char* typed;
+        Qt::Key key;
+        const char* stored;
+    } cases[] = {{"West", Qt::Key_Return, "West"},
+                 {"west", Qt::Key_Enter, "West"}, // the entry, as the drop-down completes it
+                 {"East", Qt::Key_Return, "East"},
+                 {"West", Qt::Key_Tab, "West"}};
+    for (const auto& edit : cases) {
+        SCOPED_TRACE(std::string(edit.typed) + " then key " + std::to_string(edit.key));
+        changes.clear();
+        const testsupport::QtMessages logged;
+        auto* combo = openEditor<QComboBox>(1, 2);
+        ASSERT_NE(combo, nullptr);
+        QTest::keyClicks(combo, edit.typed);
+        QTest::keyClick(combo, edit.key);
+        settle();
+        EXPECT_EQ(changes, (std::vector<Cell>{{1, 2}}));
+        EXPECT_EQ(storedText, QString::fromLatin1(edit.stored));
+        EXPECT_EQ(grid.view()->indexWidget(grid.view()->model()->index(1, 2)), nullptr);
+        EXPECT_TRUE(logged.all().isEmpty()) << logged.all().join(u'\n').toStdString();
+    }
 }
 
 TEST_F(EditGridTest, EditCellIsAnEditAsTheUsersEvenWhenTheValueIsTheSame) {
