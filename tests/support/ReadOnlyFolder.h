@@ -29,6 +29,12 @@ inline bool makeFolderReadOnly(const QString& folder) {
            mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
+// After makeFolderReadOnly: the folder can be written again.
+inline bool makeFolderWritableAgain(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    return mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND, nullptr) == 0;
+}
+
 // In the calling process alone: file permissions bind it as they bind any user (root's override of
 // them is dropped from its capabilities). False when that cannot be done.
 inline bool dropFileAccessOverride() {

@@ -80,6 +80,43 @@ TEST_P(ReadOnlyMedium, OpensToBeReadAndRefusesEveryWriteWithTheReason) {
     EXPECT_EQ(digestOf(path), before);
 }
 
+// A medium that can be written again (remounted so) is written: the handle opened to read it while it
+// could not be written is not lent again.
+TEST(ReadOnlyMediumAgain, AMediumThatCanBeWrittenAgainIsWritten) {
+    const QString folder = testsupport::freshDir(QStringLiteral("read-only-medium"));
+    const QString path = folder + QStringLiteral("/plan.mdb");
+    dbtest::makeDatabase(path, QStringLiteral("k3y"), dbtest::kBudgetsScript);
+    if (!testsupport::canMountPrivateFileSystem(folder))
+        GTEST_SKIP() << "this machine lets no process mount a file system of its own";
+    EXPECT_EXIT(
+        {
+            if (!testsupport::makeFolderReadOnly(folder))
+                fail("the folder could not be made read-only");
+            {
+                Connection cnn;
+                cnn.open(dbtest::connectionString(path, QStringLiteral("k3y")));
+                if (!cnn.isReadOnly())
+                    fail("the connection does not say that it cannot write");
+            }
+            if (!testsupport::makeFolderWritableAgain(folder))
+                fail("the folder could not be made writable again");
+            Connection cnn;
+            cnn.open(dbtest::connectionString(path, QStringLiteral("k3y")));
+            if (cnn.isReadOnly())
+                fail("the handle opened read-only was lent again");
+            try {
+                cnn.execute(QStringLiteral("UPDATE Budgets SET Note = 'x'"));
+            } catch (const DbError& error) {
+                fail(qPrintable(error.description()));
+            }
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    Connection cnn;
+    cnn.open(dbtest::connectionString(path, QStringLiteral("k3y")));
+    EXPECT_EQ(cnn.scalar(QStringLiteral("SELECT count(*) FROM Budgets WHERE Note = 'x'")).toInt(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, ReadOnlyMedium, ::testing::ValuesIn(testsupport::kReadOnlyWays),
                          [](const auto& info) { return std::string(info.param.name); });
 
