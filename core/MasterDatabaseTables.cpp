@@ -35,15 +35,15 @@ const QStringList& createdNames() {
     return names;
 }
 
-// One count of the names present: the routines that call this before each use of the tables do
-// so for every returned user file.
+// One count of the names present (the stand-ins of a read-only database among them): the
+// routines that call this before each use of the tables do so for every returned user file.
 bool nothingMissing(platform::db::Connection& cnn) {
     static const QString query = [] {
         QStringList marks;
         for (qsizetype i = 0; i < createdNames().size(); ++i)
             marks << QStringLiteral("?");
-        return QStringLiteral(
-                   "SELECT count(DISTINCT lower(name)) FROM sqlite_master WHERE lower(name) IN (") +
+        return QStringLiteral("SELECT count(DISTINCT lower(name)) FROM (SELECT name FROM sqlite_master "
+                              "UNION ALL SELECT name FROM sqlite_temp_master) WHERE lower(name) IN (") +
                marks.join(u',') + u')';
     }();
     QVariantList names;
@@ -68,11 +68,49 @@ QString programOnlyIndexDrops(platform::db::Connection& cnn) {
     return drops;
 }
 
+bool tableMissing(platform::db::Connection& cnn, const QString& name) {
+    return cnn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                     "lower(name) = lower(?)"),
+                      {name})
+               .toLongLong() == 0;
+}
+
+// A database that cannot be written keeps its schema until it can: each table it lacks is an
+// empty temporary table of this connection instead (with its indexes), so that what reads the
+// tables finds them empty, as the database's own would be.
+void addStandIns(platform::db::Connection& cnn) {
+    static const QRegularExpression comment(QStringLiteral("--[^\n]*"));
+    static const QRegularExpression table(QStringLiteral(R"(^CREATE\s+TABLE\s+IF\s+NOT\s+EXISTS\s+(\w+))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression index(
+        QStringLiteral(R"(^CREATE\s+INDEX\s+IF\s+NOT\s+EXISTS\s+\w+\s+ON\s+(\w+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList standIns;
+    QString script;
+    for (QString statement : QString::fromUtf8(kAddedTablesScript).remove(comment).split(u';')) {
+        statement = statement.trimmed();
+        if (const auto created = table.match(statement); created.hasMatch()) {
+            if (!tableMissing(cnn, created.captured(1)))
+                continue;
+            standIns << created.captured(1).toLower();
+            script += statement.replace(0, 6, QStringLiteral("CREATE TEMP")) + QStringLiteral(";\n");
+        } else if (const auto indexed = index.match(statement);
+                   indexed.hasMatch() && standIns.contains(indexed.captured(1).toLower())) {
+            script += statement + QStringLiteral(";\n");
+        }
+    }
+    cnn.executeScript(script);
+}
+
 } // namespace
 
 void AddMissingTables(platform::db::Connection& cnn) {
     if (nothingMissing(cnn))
         return;
+    if (cnn.isReadOnly()) {
+        addStandIns(cnn);
+        return;
+    }
     platform::db::WriteStep step(cnn, QStringLiteral("added_tables"));
     cnn.executeScript(QString::fromUtf8(kAddedTablesScript));
     step.commit();
@@ -80,6 +118,8 @@ void AddMissingTables(platform::db::Connection& cnn) {
 
 bool AddMissingIndexes(platform::db::Connection& cnn) {
     try {
+        if (cnn.isReadOnly())
+            return false;
         return cnn.tryExecuteScript(programOnlyIndexDrops(cnn) + QString::fromUtf8(kIndexesScript),
                                     kIndexWaitMs);
     } catch (const std::exception&) {

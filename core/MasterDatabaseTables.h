@@ -20,7 +20,9 @@ namespace core {
 // How long the indexes wait for another program that keeps the database busy.
 inline constexpr int kIndexWaitMs = 1000;
 
-// Creates the tables the database lacks, all in one transaction. Throws platform::db::DbError.
+// Creates the tables the database lacks, all in one transaction. A database that cannot be
+// written is left as it is: the tables it lacks are empty temporary ones of this connection
+// until it can be. Throws platform::db::DbError.
 void AddMissingTables(platform::db::Connection& cnn);
 
 // Creates the indexes the database lacks, and makes again those in the program's own collation,

@@ -1,6 +1,7 @@
 // Counts the runs under way and marks them on the master database; see RunGuard.h.
 #include "core/RunGuard.h"
 
+#include "core/ReadOnlyDatabase.h"
 #include "core/RunNote.h"
 #include "platform/db/Presence.h"
 #include "platform/sys/Edition.h"
@@ -131,7 +132,9 @@ QString RunGuard::refusedText() {
     return refusalOf(QStringLiteral("Another program on this database"), kUnnamedRun);
 }
 
-bool RunGuard::refuseDuringRun(const QString& title) {
+bool RunGuard::refuseDuringRun(const QString& title, Command command) {
+    if (command == Command::ChangesMasterDatabase && RefuseWhenMasterDatabaseReadOnly(title))
+        return true;
     if (!isRunning())
         return false;
     platform::ui::msgBox(refusedText(), platform::ui::Buttons::Ok, title, platform::ui::Icon::Exclamation);

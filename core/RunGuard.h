@@ -65,10 +65,17 @@ public:
     // master database marks a run.
     static bool isRunning();
 
+    // Whether a guarded command changes the master database in use (most do), or leaves it as it
+    // is (closing a run's window; logon, log-off and making the network database, which go over to
+    // another database).
+    enum class Command { ChangesMasterDatabase, LeavesMasterDatabase };
+
     // For a command that must not run inside a run (of this program or of another one on the
     // same database): shows the refusal message (title as given) and answers true when a run is
-    // under way; answers false without a word otherwise.
-    static bool refuseDuringRun(const QString& title = appTitle());
+    // under way, or when the command changes a master database that cannot be written
+    // (ReadOnlyDatabase.h); answers false without a word otherwise.
+    static bool refuseDuringRun(const QString& title = appTitle(),
+                                Command command = Command::ChangesMasterDatabase);
 };
 
 } // namespace core

@@ -7,6 +7,7 @@
 #include "core/AppTitle.h"
 #include "core/FormUnload.h"
 #include "core/MasterDatabaseTables.h"
+#include "core/ReadOnlyDatabase.h"
 #include "core/StoreWaitWindow.h"
 #include "core/cConnection.h"
 #include "core/cDB2.h"
@@ -170,6 +171,7 @@ void OnOpenWorkBook(platform::sheet::Application& oApp) {
         core::AddMissingTables(query.Cnn());
         core::AddMissingIndexes(query.Cnn());
     }
+    core::SayWhenMasterDatabaseReadOnly();
     cOptions& opts = *context()->options;
     opts.ReadValues(&oApp);
     opts.DisplayLumiAlerts = QStringLiteral("True");

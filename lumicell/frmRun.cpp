@@ -429,7 +429,7 @@ void frmRun::closeEvent(QCloseEvent* event) {
         return;
     }
     // Closing in the middle of another run would take the windows of its review away.
-    if (core::RunGuard::refuseDuringRun()) {
+    if (core::RunGuard::refuseDuringRun(core::appTitle(), core::RunGuard::Command::LeavesMasterDatabase)) {
         event->ignore();
         return;
     }

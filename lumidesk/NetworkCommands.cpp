@@ -199,7 +199,7 @@ void SetNetworkMenuState(frmMain& main, NetworkMenuState state) {
 }
 
 void mnuLogon_Click(QWidget* mainWindow) {
-    if (core::RunGuard::refuseDuringRun(core::appTitle()))
+    if (core::RunGuard::refuseDuringRun(core::appTitle(), core::RunGuard::Command::LeavesMasterDatabase))
         return;
     try {
         if (options().DatabaseMode == kLocal)
@@ -242,7 +242,7 @@ void mnuMakeNetDB_Click(QWidget* mainWindow) {
         say(QStringLiteral("This function to be implemented in v1.70."));
         return;
     }
-    if (core::RunGuard::refuseDuringRun(core::appTitle()))
+    if (core::RunGuard::refuseDuringRun(core::appTitle(), core::RunGuard::Command::LeavesMasterDatabase))
         return;
     const QString copy = CopyDatabase(core::gCnn->LumiCnnPath());
     if (copy.isEmpty())

@@ -5,6 +5,7 @@
 #include "core/AppTitle.h"
 #include "core/ErrorMessage.h"
 #include "core/MasterDatabaseTables.h"
+#include "core/ReadOnlyDatabase.h"
 #include "core/SystemOps.h"
 #include "core/cConnection.h"
 #include "core/cDB2.h"
@@ -83,12 +84,13 @@ bool versionCheckPasses() {
 
 // Why the database file cannot be used though it may be there: its folder or the file itself
 // cannot be read. Empty when both can (or when the folder is missing: the file is then missing).
+// One that can be read but not written is opened to be read (ReadOnlyDatabase.h).
 QString unreadableText(const QString& path) {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
     if (::access(QFile::encodeName(folder).constData(), R_OK | X_OK) != 0 && errno == EACCES)
         return kUnreadableFolderText.arg(QDir::toNativeSeparators(folder));
-    if (file.exists() && ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+    if (file.exists() && ::access(QFile::encodeName(path).constData(), R_OK) != 0 && errno == EACCES)
         return kUnreadableFileText.arg(QDir::toNativeSeparators(path));
     return {};
 }
@@ -194,7 +196,10 @@ bool RunStartupChecks() {
             core::SayDatabaseMissing();
             return false;
         }
-        return versionCheckPasses();
+        if (!versionCheckPasses())
+            return false;
+        core::SayWhenMasterDatabaseReadOnly();
+        return true;
     } catch (const std::exception& error) {
         core::ShowErrorMessage(error);
         return false;

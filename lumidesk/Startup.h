@@ -18,8 +18,8 @@ inline const QString kAlreadyRunningText = QStringLiteral("Lumivane is already r
 inline const QString kUnreadableFolderText = QStringLiteral(
     "The folder %1, which holds the database file, cannot be read.  Check its permissions, or re-install "
     "Lumivane.");
-inline const QString kUnreadableFileText = QStringLiteral(
-    "The database file %1 cannot be read or written.  Check its permissions, or re-install Lumivane.");
+inline const QString kUnreadableFileText =
+    QStringLiteral("The database file %1 cannot be read.  Check its permissions, or re-install Lumivane.");
 inline const QString kDamagedDatabaseText = QStringLiteral(
     "The database file %1 is damaged and cannot be used.  Replace it with a backup copy (made with Backup "
     "db) or re-install Lumivane.");
@@ -38,7 +38,8 @@ bool RefuseSecondInstance(platform::sys::SingleInstance& instance);
 void ActivateMainWindow();
 
 // Creates gOptions and gCnn (local strings) and checks the master database. Shows the
-// start-up's own messages and answers whether the program may go on.
+// start-up's own messages and answers whether the program may go on; a master database that
+// cannot be written passes with a word that it is opened to be read.
 bool RunStartupChecks();
 
 // The whole start-up after the single-instance check. Answers true when a window was shown,

@@ -8,6 +8,7 @@
 #include "core/RunGuard.h"
 #include "core/StringScrambling.h"
 #include "core/SystemOps.h"
+#include "core/WriteFailureText.h"
 #include "core/cDB2.h"
 #include "core/cOptions.h"
 #include "core/frmWait.h"
@@ -67,11 +68,8 @@ using platform::mail::ReceivedAttachment;
 using platform::mail::ReceivedMessage;
 
 const QString kEnterPassword = QStringLiteral("Enter the email account password.");
-const QString kDiskFullText = QStringLiteral(
-    "Error saving attachment %1: the disk that holds %2 is full.  Make room on it and get the mail again; "
-    "the message stays on the mail server.");
 // A message whose files were saved but could not be recorded: the collection stops there. The
-// reason follows (for a full disk: the disk that holds the database is full).
+// reason follows (a full disk is said as every full disk of the collection is).
 const QString kNotRecordedText = QStringLiteral(
     "The master database could not record what this collection took from message %1, so the "
     "collection stopped there; that message and the ones after it stay on the mail server.  %2");
@@ -332,6 +330,10 @@ public:
 
     // Ends the run with a message that also names the user files replaced already.
     void fail(const QString& text) const;
+    // Ends the run on a full disk with the step's one message: the user files replaced already,
+    // the message it stopped at (number) and those after it, which stay on the mail server, and
+    // what the next collection does. what: what could not be written ("Sales.xlsx in /data/North").
+    void failOnFullDisk(int number, const QString& what) const;
     // After the session ended with the server's confirmation: forgets what the server no longer
     // holds (when every message was seen) and lists the messages left there (those reported
     // before for the same reasons only counted): the report's text, empty when there is none to
@@ -417,7 +419,8 @@ private:
     bool keepVersion(workbooks::AnswerVersions& versions, const Target& target, const QByteArray& bytes,
                      const workbooks::VersionFacts& facts, const Answer& answer, const QString& name);
 
-    bool save(const ReceivedAttachment& attachment, const Target& target);
+    // number: the message's, for the message of a full disk.
+    bool save(const ReceivedAttachment& attachment, const Target& target, int number);
     // Notes why a kept version was set aside; a failure to note it leaves an errors row.
     void noteSetAside(workbooks::AnswerVersions& versions, const Target& target, const QByteArray& digest,
                       const QString& reason, const QDateTime& date);
@@ -449,6 +452,22 @@ void Collection::fail(const QString& text) const {
     showPlain(text + QStringLiteral("\n\nUser files replaced already by this collection: ") +
               replaced_.join(QStringLiteral(", ")) +
               QStringLiteral(".  Their messages may still be on the mail server."));
+}
+
+void Collection::failOnFullDisk(int number, const QString& what) const {
+    core::WriteFailure failure;
+    failure.step = QStringLiteral("Get Mail");
+    failure.diskFull = true;
+    if (!replaced_.isEmpty())
+        failure.saved = QStringLiteral("the user files ") + core::NamesText(replaced_) +
+                        QStringLiteral(", replaced by their answers");
+    failure.waiting =
+        QStringLiteral("message %1 and the ones after it, which stay on the mail server (%2 could not "
+                       "be written)")
+            .arg(number)
+            .arg(what);
+    failure.next = QStringLiteral("the next Get Mail takes them from the mail server.");
+    showPlain(core::WriteFailureText(failure));
 }
 
 std::optional<Target> Collection::targetByCut(const QString& cutId) {
@@ -729,7 +748,8 @@ bool Collection::keepVersion(workbooks::AnswerVersions& versions, const Target& 
         // A full disk stops the collection as the attachment's own save does: nothing after it
         // could be kept either, and the message stays on the server.
         if (error.diskFull()) {
-            fail(kDiskFullText.arg(name, QFileInfo(target.path).absolutePath()));
+            failOnFullDisk(answer.number,
+                           name + QStringLiteral(" in ") + QFileInfo(target.path).absolutePath());
             stopped_ = true;
             return false;
         }
@@ -752,7 +772,7 @@ void Collection::noteSetAside(workbooks::AnswerVersions& versions, const Target&
 
 // Writes beside the user file, then renames over it. A user file marked read-only is kept; a
 // disk that is full is said as such.
-bool Collection::save(const ReceivedAttachment& attachment, const Target& target) {
+bool Collection::save(const ReceivedAttachment& attachment, const Target& target, int number) {
     const QFileInfo existing(target.path);
     int status = 0;
     bool full = false;
@@ -772,7 +792,7 @@ bool Collection::save(const ReceivedAttachment& attachment, const Target& target
         const QString folder = QFileInfo(target.path).absolutePath();
         const QStorageInfo disk(folder);
         if (full || (disk.isValid() && disk.bytesAvailable() < attachment.data.size()))
-            fail(kDiskFullText.arg(shown(attachment.name), folder));
+            failOnFullDisk(number, shown(attachment.name) + QStringLiteral(" in ") + folder);
         else
             fail(QStringLiteral("Error saving attachment ") + shown(attachment.name) +
                  QStringLiteral(" Error: ") + QString::number(status));
@@ -944,7 +964,7 @@ bool Collection::replaceHeld(const Target& target, workbooks::AnswerVersions& ve
         if (!keepVersion(versions, target, held->bytes, replaced, answer, name))
             return false;
     }
-    if (!save(attachment, target)) {
+    if (!save(attachment, target, answer.number)) {
         stopped_ = true;
         return false;
     }
@@ -1008,7 +1028,10 @@ void Collection::take(const ReceivedMessage& message, int number, const QString&
         // Nothing more is taken that could not be recorded either; the message stays.
         notRecorded_ = stopped_ = true;
         diskFull_ = error.number() == platform::db::DbError::kDiskFull;
-        fail(kNotRecordedText.arg(number).arg(error.description()));
+        if (diskFull_)
+            failOnFullDisk(number, QStringLiteral("the record of what the collection took from it"));
+        else
+            fail(kNotRecordedText.arg(number).arg(error.description()));
         return;
     }
     if (!kept_.count(number))

@@ -112,12 +112,31 @@ struct MasterFile {
 
 enum class Turn { Done, Cancelled };
 
+// Whether a failure to write a file came of a disk without room.
+bool diskFullError(const std::exception& error) {
+    if (const auto* fileError = dynamic_cast<const platform::sys::FileError*>(&error))
+        return fileError->diskFull();
+    const auto* sheetError = dynamic_cast<const platform::sheet::SheetError*>(&error);
+    return sheetError && sheetError->code() == platform::sheet::SheetError::Code::DiskFull;
+}
+
 // What the run could not write, said once when the run ends, with the masters it saved.
 struct UnwrittenBases {
     QStringList userFiles;
     QString firstReason;
     bool diskFull = false;
     QStringList mastersSaved;
+    // A master whose own save failed, which ends the run, and the masters the run then left.
+    QString masterNotSaved;
+    QStringList mastersNotReached;
+
+    bool any() const { return !userFiles.isEmpty() || !masterNotSaved.isEmpty(); }
+
+    void note(const std::exception& error) {
+        if (!any())
+            firstReason = core::ErrorInfoOf(error).description;
+        diskFull = diskFull || diskFullError(error);
+    }
 
     QString text(const QString& stop) const {
         core::WriteFailure failure;
@@ -127,8 +146,17 @@ struct UnwrittenBases {
         if (!mastersSaved.isEmpty())
             failure.saved = QStringLiteral("the master workbooks ") + core::NamesText(mastersSaved) +
                             QStringLiteral(", with the values of every user file merged");
-        failure.waiting = QStringLiteral("the user files ") + core::NamesText(userFiles) +
-                          QStringLiteral(": their bases (what each user sent) could not be written");
+        QStringList waiting;
+        if (!masterNotSaved.isEmpty())
+            waiting << QStringLiteral("the master workbook ") + masterNotSaved +
+                           QStringLiteral(", which could not be saved: none of its user files was merged");
+        if (!mastersNotReached.isEmpty())
+            waiting << QStringLiteral("the master workbooks ") + core::NamesText(mastersNotReached) +
+                           QStringLiteral(", which the run did not reach");
+        if (!userFiles.isEmpty())
+            waiting << QStringLiteral("the user files ") + core::NamesText(userFiles) +
+                           QStringLiteral(": their bases (what each user sent) could not be written");
+        failure.waiting = waiting.join(QStringLiteral("; "));
         failure.next =
             QStringLiteral("the next update run merges them again, without taking any value twice.");
         QString said = core::WriteFailureText(failure);
@@ -370,7 +398,10 @@ private:
             try {
                 passwordsBack = save(book);
             } catch (const std::exception& error) {
-                // The master keeps none of this turn: its files stay waiting, with an errors row.
+                // The master keeps none of this turn: its files stay waiting, with an errors row,
+                // and the run ends with its one message.
+                unwritten_.note(error);
+                unwritten_.masterNotSaved = master_.file;
                 core::LogMasterSaveError(master_.file, core::ErrorInfoOf(error).description, request_.budget);
                 bookApartFromMaster();
                 throw;
@@ -435,11 +466,8 @@ private:
     }
 
     void noteUnwritten(const QString& path, const std::exception& error) {
-        if (unwritten_.userFiles.isEmpty())
-            unwritten_.firstReason = core::ErrorInfoOf(error).description;
+        unwritten_.note(error);
         unwritten_.userFiles << QFileInfo(path).fileName();
-        const auto* fileError = dynamic_cast<const platform::sys::FileError*>(&error);
-        unwritten_.diskFull = unwritten_.diskFull || (fileError && fileError->diskFull());
     }
 
     // Saves the master, its passwords put back on a file the run opened with them; true then.
@@ -526,18 +554,22 @@ qint16 UpdateMastersFromUserFiles(const UpdateRequest& request) {
     qint16 result = kRunDone;
     UnwrittenBases unwritten;
     QString stop; // what ended the run early
+    std::vector<MasterFile> masters;
+    QHash<qint64, qint32> changed;
+    std::size_t turn = 0;
     try {
         gUpdate->UpdateRequester = request.requester;
         std::optional<platform::sheet::Application::WorkbookHold> hold;
         if (request.openMaster)
             hold.emplace(*request.openMaster->app, *request.openMaster->workbook);
-        const std::vector<MasterFile> masters = mastersOf(request);
+        masters = mastersOf(request);
         // The activity check reads the budget's rows once for the whole run, not once a master.
         QList<qint64> ids;
         for (const MasterFile& master : masters)
             ids << master.id;
-        const QHash<qint64, qint32> changed = CheckUserFilesOfMasters(ids);
-        for (const MasterFile& master : masters) {
+        changed = CheckUserFilesOfMasters(ids);
+        for (; turn < masters.size(); ++turn) {
+            const MasterFile& master = masters[turn];
             gUpdate->ActiveWB = master.file;
             if (changed.value(master.id) == 0)
                 continue;
@@ -548,14 +580,19 @@ qint16 UpdateMastersFromUserFiles(const UpdateRequest& request) {
         }
     } catch (const std::exception& error) {
         core::frmWait::unload();
-        // One message for the run: a stop after bases that could not be written is told with them.
-        if (unwritten.userFiles.isEmpty())
+        // One message for the run: a stop after bases that could not be written is told with them,
+        // a master that could not be saved with the masters the run then left.
+        if (!unwritten.any())
             core::ShowErrorMessage(error);
-        else
+        else if (unwritten.masterNotSaved.isEmpty())
             stop = core::ErrorInfoOf(error).description;
+        for (std::size_t left = turn + 1; !unwritten.masterNotSaved.isEmpty() && left < masters.size();
+             ++left)
+            if (changed.value(masters[left].id) != 0)
+                unwritten.mastersNotReached << masters[left].file;
     }
     core::frmWait::unload();
-    if (!unwritten.userFiles.isEmpty())
+    if (unwritten.any())
         platform::ui::msgBox(unwritten.text(stop), platform::ui::Buttons::Ok, core::appTitle(),
                              platform::ui::Icon::Exclamation);
     core::gOptions->CancelOp = false;

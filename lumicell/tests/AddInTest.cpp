@@ -5,6 +5,7 @@
 #include "lumicell/AddIn.h"
 
 #include "AddInFixture.h"
+#include "core/ReadOnlyDatabase.h"
 #include "core/SharedDatabase.h"
 #include "core/cConnection.h"
 #include "core/startup/ReplacementOffer.h"
@@ -18,6 +19,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/LoadedWindows.h"
 #include "platform/ui/StatusLine.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScriptedUi.h"
 
 #include <QApplication>
@@ -26,7 +28,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -218,6 +222,54 @@ TEST_F(AddInTest, ADatabaseOfAnEarlierVersionGetsTheTablesTheProgramAdds) {
         EXPECT_TRUE(testsupport::openDatabaseFile(folders_.masterPath()).table(table).has_value())
             << table.toStdString();
 }
+
+// A master database that cannot be written, current or of an earlier version (made read-only in a
+// child process, each way): the add-in starts on it and says so once.
+struct ReadOnlyStart {
+    const char* name;
+    bool earlierVersion;
+};
+
+void PrintTo(const ReadOnlyStart& start, std::ostream* os) {
+    *os << start.name;
+}
+
+class AddInOnAReadOnlyDatabase
+    : public AddInTest,
+      public ::testing::WithParamInterface<std::tuple<testsupport::ReadOnlyWay, ReadOnlyStart>> {};
+
+TEST_P(AddInOnAReadOnlyDatabase, StartsAndSaysSoOnce) {
+    const auto& [way, start] = GetParam();
+    const QString master = folders_.masterPath();
+    if (way.mounts && !testsupport::canMountPrivateFileSystem(QFileInfo(master).absolutePath()))
+        GTEST_SKIP() << "this machine lets no process mount a file system of its own";
+    if (start.earlierVersion)
+        for (const char* table :
+             {"UserFileCuts", "CollectedMessages", "ReportedMessages", "BaseKeys", "MasterSaves"})
+            testsupport::openDatabaseFile(master).dropTable(QString::fromLatin1(table));
+    writeSetting(kAddInApplication, "Options", "Splash", QStringLiteral("1"));
+    EXPECT_EXIT(
+        {
+            platform::db::Connection::releaseIdleHandles(master);
+            if (!way.make(master))
+                _exit(2);
+            lumicell::OnOpenWorkBook(app_);
+            const QStringList expected{core::kReadOnlyDatabaseText.arg(master)};
+            const bool once = ui_->messageTexts() == expected;
+            if (!once)
+                std::fprintf(stderr, "said: %s\n", qPrintable(ui_->messageTexts().join(u'|')));
+            _exit(once && lumicell::gOptions() && lumicell::gOptions()->DisplayLumiAlerts == u"True" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AddInOnAReadOnlyDatabase,
+                         ::testing::Combine(::testing::ValuesIn(testsupport::kReadOnlyWays),
+                                            ::testing::Values(ReadOnlyStart{"Current", false},
+                                                              ReadOnlyStart{"EarlierVersion", true})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
 
 TEST_F(AddInTest, TheSplashIsTheAddInsAboutBoxOnTheSpreadsheetProgramsWindow) {
     host_.show();

@@ -82,12 +82,19 @@ public:
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
-        if (withoutAccessOverride_ && ::geteuid() == 0)
+        const QString program = QStringLiteral(LUMIDESK_PROGRAM);
+        if (readOnlyDataFolder_)
+            process->start(QStringLiteral("unshare"),
+                           {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                            QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && "
+                                           "exec \"$0\""),
+                            program, dataFolder()});
+        else if (withoutAccessOverride_ && ::geteuid() == 0)
             process->start(QStringLiteral("setpriv"),
-                           {QStringLiteral("--bounding-set=-dac_override,-dac_read_search"),
-                            QStringLiteral(LUMIDESK_PROGRAM)});
+                           {QStringLiteral("--bounding-set=-dac_override,-dac_read_search"), program});
         else
-            process->start(QStringLiteral(LUMIDESK_PROGRAM), {});
+            process->start(program, {});
         EXPECT_TRUE(process->waitForStarted());
         processes_.push_back(std::move(process));
         return processes_.back().get();
@@ -161,6 +168,11 @@ public:
     // permissions apply to it as to any user (a user who is not root has no such override).
     void runWithoutAccessOverride() { withoutAccessOverride_ = true; }
 
+    // Runs the program with its data folder on a read-only mount of its own (for the test the
+    // folder stays writable). Where no process may mount (testsupport::canMountPrivateFileSystem),
+    // the test skips.
+    void runOnReadOnlyDataFolder() { readOnlyDataFolder_ = true; }
+
 private:
     // How long a run may take before the test gives up on it (a hang, not a speed goal).
     static constexpr int kPatienceMilliseconds = 60000;
@@ -175,6 +187,7 @@ private:
     QString root_;
     std::vector<std::unique_ptr<QProcess>> processes_;
     bool withoutAccessOverride_ = false;
+    bool readOnlyDataFolder_ = false;
 };
 
 } // namespace lumideskTest

@@ -3,6 +3,7 @@
 // to the local database, and the replacement offer's three answers on real database files.
 #include "ProgramRun.h"
 #include "platform/db/Recordset.h"
+#include "support/FullFolderDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,10 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
                        p.runWithoutAccessOverride();
                    },
                    [](ProgramRun& p) {
-                       return QStringList{
-                           QStringLiteral("The database file ") + p.masterPath() +
-                           QStringLiteral(" cannot be read or written.  Check its permissions, "
-                                          "or re-install Lumivane.")};
+                       return QStringList{QStringLiteral("The database file ") + p.masterPath() +
+                                          QStringLiteral(" cannot be read.  Check its permissions, "
+                                                         "or re-install Lumivane.")};
                    },
                    false},
         // A settings file that cannot be read as settings is kept aside whole, and the program
@@ -215,6 +215,66 @@ TEST(StartupProcessOnce, TheSplashComesFirstAndTheMainWindowAfterIt) {
     EXPECT_EQ(program.shown(), (QStringList{QStringLiteral("frmAbout"), QStringLiteral("frmMain")}));
     EXPECT_TRUE(program.messages().isEmpty());
 }
+
+// A master database that cannot be written, current or of an earlier version (without the tables
+// the program adds), on a read-only mount or as a file without write permission: the program starts
+// on it, says so once, refuses a command that would change it (the update run) with the reason, and
+// leaves the file as it was.
+struct ReadOnlyRow {
+    const char* name;
+    bool mount;
+    bool earlierVersion;
+};
+
+void PrintTo(const ReadOnlyRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ReadOnlyStart : public ::testing::TestWithParam<ReadOnlyRow> {};
+
+TEST_P(ReadOnlyStart, StartsSaysSoOnceAndRefusesACommandThatWouldChangeIt) {
+    const ReadOnlyRow& row = GetParam();
+    ProgramRun program;
+    if (row.mount && !testsupport::canMountPrivateFileSystem(program.dataFolder()))
+        GTEST_SKIP() << "this machine lets no process mount a file system of its own";
+    ProgramRun::installMaster(program.masterPath(), [&](Connection& c) {
+        if (row.earlierVersion)
+            for (const char* table :
+                 {"UserFileCuts", "CollectedMessages", "ReportedMessages", "BaseKeys", "MasterSaves"})
+                c.dropTable(QString::fromLatin1(table));
+    });
+    QFile master(program.masterPath());
+    ASSERT_TRUE(master.open(QIODevice::ReadOnly));
+    const QByteArray before = master.readAll();
+    master.close();
+    program.writeSetting(QStringLiteral("Options"), QStringLiteral("Splash"), QStringLiteral("1"));
+    if (row.mount) {
+        program.runOnReadOnlyDataFolder();
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(program.masterPath(), QFile::ReadOwner));
+        program.runWithoutAccessOverride();
+    }
+    EXPECT_EQ(program.run({QStringLiteral("click frmMain.UpdateMF"), QStringLiteral("close frmMain")}), 0);
+    const QString reason = QStringLiteral("The database file ") + program.masterPath() +
+                           QStringLiteral(" cannot be written: it is read-only, or on a disk that is.  ");
+    EXPECT_EQ(
+        program.messages(),
+        (QStringList{reason + QStringLiteral("Lumivane opens it to be read, and refuses every command that "
+                                             "would change it until it can be written."),
+                     reason + QStringLiteral("This command would change it, so it was not run.")}));
+    EXPECT_TRUE(program.shown().contains(QStringLiteral("frmMain")));
+    ASSERT_TRUE(master.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(master.readAll() == before) << "the database file is left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadOnlyTable, ReadOnlyStart,
+                         ::testing::Values(ReadOnlyRow{"FileWithoutWritePermission", false, false},
+                                           ReadOnlyRow{"EarlierVersionWithoutWritePermission", false, true},
+                                           ReadOnlyRow{"ReadOnlyMount", true, false},
+                                           ReadOnlyRow{"EarlierVersionOnAReadOnlyMount", true, true}),
+                         [](const ::testing::TestParamInfo<ReadOnlyRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The previous database: the built layout with one budget, two master workbooks (keys 40 and
 // 41 there) and a worksheet of each.

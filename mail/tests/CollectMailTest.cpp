@@ -749,9 +749,11 @@ TEST_F(CollectMail, AFullDiskIsSaidAndTheMessageStays) {
             filler.close();
             collect();
             const QString said =
-                QStringLiteral("Error saving attachment Summary.xlsx: the disk that holds %1 is "
-                               "full.  Make room on it and get the mail again; the message stays "
-                               "on the mail server.")
+                QStringLiteral(
+                    "Get Mail could not write everything: the disk is full.\n\nSaved: nothing.\nWaiting: "
+                    "message 1 and the ones after it, which stay on the mail server (Summary.xlsx in %1 "
+                    "could not be written).\n\nMake room on the disk; then the next Get Mail takes them "
+                    "from the mail server.")
                     .arg(folder);
             _exit(ui().messageTexts().contains(said) && readFile(summaryPath()) == "original" &&
                           server_.mailbox().size() == 1
@@ -808,10 +810,13 @@ TEST_F(CollectMail, AFullDiskUnderTheDatabaseStopsTheCollectionWithOneMessage) {
             collect();
             const QStringList said = ui().messageTexts();
             const bool one =
-                said.size() == 2 && said[1].contains(QStringLiteral("is full")) &&
-                said[1].contains(QStringLiteral("could not record what this collection took from "
-                                                "message 1")) &&
-                !said[1].contains(QStringLiteral("User files replaced already"));
+                said.size() == 2 &&
+                said[1] ==
+                    QStringLiteral("Get Mail could not write everything: the disk is full.\n\nSaved: "
+                                   "nothing.\nWaiting: message 1 and the ones after it, which stay on the "
+                                   "mail server (the record of what the collection took from it could not "
+                                   "be written).\n\nMake room on the disk; then the next Get Mail takes "
+                                   "them from the mail server.");
             if (!one)
                 std::fprintf(stderr, "said: %s\n", qPrintable(said.join(u'|')));
             _exit(one && readFile(summaryPath()) == "original" &&

@@ -66,6 +66,14 @@ ConnectionState& Connection::live() const {
     return *state_;
 }
 
+bool Connection::isReadOnly() const {
+    return sqlite3_db_readonly(live().handle(), "main") == 1;
+}
+
+bool Connection::fileIsReadOnly(const QString& path) {
+    return engine::cannotBeWritten(path);
+}
+
 QString Connection::databasePath() const {
     return isOpen() ? state_->path : QString();
 }

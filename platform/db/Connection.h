@@ -52,6 +52,14 @@ public:
     bool isOpen() const;
     int state() const;
 
+    // Whether the database this connection has open cannot be written: its file, or the folder
+    // that must take its journal, is read-only to this process (a read-only medium, a file
+    // without write permission). Such a database is opened to be read as it is; a write to it
+    // fails with kCannotOpen, its description saying why.
+    bool isReadOnly() const;
+    // The same for the database file at path, without opening it (false when it is missing).
+    static bool fileIsReadOnly(const QString& path);
+
     // The file and the connection string this connection was opened with ("" when closed).
     QString databasePath() const;
     QString connectionString() const;

@@ -8,11 +8,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QStringView>
 #include <QTime>
 #include <atomic>
+#include <cerrno>
+#include <unistd.h>
 
 namespace platform::db::engine {
 
@@ -77,6 +80,23 @@ bool diskIsFull(sqlite3* db, int rc) {
     return disk.isValid() && disk.bytesAvailable() < kFullDiskRoom;
 }
 
+// The text of a write refused because the database cannot be written.
+DbError readOnlyError(sqlite3* db, int native) {
+    const char* path = db ? sqlite3_db_filename(db, "main") : nullptr;
+    const QString file = path && *path ? QStringLiteral("'%1' ").arg(QString::fromUtf8(path)) : QString();
+    return DbError(DbError::kCannotOpen,
+                   QStringLiteral("The database %1cannot be written: it is read-only, or on a disk that is.  "
+                                  "Nothing was saved.")
+                       .arg(file),
+                   native);
+}
+
+// A path this process may not write: refused for want of permission or on a read-only medium.
+bool writeRefused(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), W_OK) != 0 &&
+           (errno == EROFS || errno == EACCES || errno == EPERM);
+}
+
 std::function<void(const QString&)>& statementObserver() {
     static std::function<void(const QString&)> observer;
     return observer;
@@ -121,7 +141,7 @@ DbError error(sqlite3* db, int rc) {
                                "under way (as when its password is changed); nothing was written."),
                 native);
         }
-        return DbError(DbError::kCannotOpen, message, native);
+        return readOnlyError(db, native);
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
@@ -317,7 +337,14 @@ void observeStatements(std::function<void(const QString&)> observer) {
     statementObserver() = std::move(observer);
 }
 
+bool cannotBeWritten(const QString& path) {
+    const QFileInfo file(path);
+    return file.isFile() && (writeRefused(file.absoluteFilePath()) || writeRefused(file.absolutePath()));
+}
+
 sqlite3* openHandle(const QString& path, const QString& password, OpenMode mode) {
+    if (mode == OpenMode::ExistingReadWrite && cannotBeWritten(path))
+        mode = OpenMode::ExistingReadOnly;
     int flags = SQLITE_OPEN_FULLMUTEX;
     switch (mode) {
     case OpenMode::ExistingReadWrite:

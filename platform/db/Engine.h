@@ -63,8 +63,15 @@ QVariant scalar(sqlite3* db, const QString& sql, const QVariantList& params = {}
 
 enum class OpenMode { ExistingReadWrite, ExistingReadOnly, CreateNew };
 
+// True when this process cannot write the existing database file at path: the file, or the
+// folder that must take its journal, is read-only to it (a read-only medium, no permission).
+// False for a file that is missing.
+bool cannotBeWritten(const QString& path);
+
 // Opens a handle on path with the password (none when empty) and checks that the key opens
-// the file; kAuthenticationFailed when it does not. The caller closes it with closeHandle.
+// the file; kAuthenticationFailed when it does not. The caller closes it with closeHandle. An
+// existing file that cannot be written (cannotBeWritten) is opened read-only whatever the mode:
+// it is read as it is, and a write fails before anything is tried.
 sqlite3* openHandle(const QString& path, const QString& password, OpenMode mode);
 void closeHandle(sqlite3* db);
 

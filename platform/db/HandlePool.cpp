@@ -33,6 +33,7 @@ QByteArray HandlePool::digest(const QString& password) {
 sqlite3* HandlePool::acquire(const QString& canonicalPath, const QString& password) {
     const QByteArray key = digest(password);
     const FileId file = fileId(canonicalPath);
+    const bool writable = !engine::cannotBeWritten(canonicalPath);
     {
         std::lock_guard lock(mutex_);
         for (auto it = entries_.begin(); it != entries_.end();) {
@@ -40,8 +41,9 @@ sqlite3* HandlePool::acquire(const QString& canonicalPath, const QString& passwo
                 ++it;
                 continue;
             }
-            if (!(it->file == file)) {
-                // The file was replaced since this handle opened it.
+            // The file was replaced since this handle opened it, or it can be written now though
+            // the handle was opened to read it alone.
+            if (!(it->file == file) || (writable && sqlite3_db_readonly(it->db, "main") == 1)) {
                 engine::closeHandle(it->db);
                 it = entries_.erase(it);
                 continue;

@@ -24,6 +24,7 @@ public:
         ReadOnly,              // the workbook was opened read-only
         FileInUse,             // another program holds the file
         WriteFailed,           // the file could not be written
+        DiskFull,              // the file could not be written: its disk had no room left for it
         NoSuchSheet,           // no sheet of that name or index
         BadSheetName,          // a sheet name the naming rules refuse
         DuplicateSheetName,    // a sheet of that name already exists

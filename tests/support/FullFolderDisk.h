@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -15,7 +17,6 @@
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utility>
 
 namespace testsupport {
 
@@ -34,26 +35,36 @@ inline bool canMountPrivateFileSystem(const QString& folder) {
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// In the calling process alone: the folder on a full disk of its own, holding the files it held
-// (owner-only). False when that cannot be done.
+// In the calling process alone: the folder on a full disk of its own, holding the files it held,
+// in its folders below too (owner-only). False when that cannot be done.
 inline bool fillFolderDisk(const QString& folder) {
-    QList<std::pair<QString, QByteArray>> files;
+    struct Kept {
+        QString name;
+        QByteArray bytes;
+        QDateTime modified;
+    };
+    QList<Kept> files;
     qint64 total = 0;
-    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
-        QFile file(entry.filePath());
+    const QDir top(folder);
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
         if (!file.open(QIODevice::ReadOnly))
             return false;
-        files.append({entry.fileName(), file.readAll()});
-        total += files.last().second.size();
+        files.append({top.relativeFilePath(file.fileName()), file.readAll(),
+                      file.fileTime(QFileDevice::FileModificationTime)});
+        total += (files.last().bytes.size() + 4095) / 4096 * 4096; // whole pages, as the disk counts
     }
     const QByteArray size = "size=" + QByteArray::number(total + 64 * 1024);
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, size.constData()) != 0)
         return false;
-    for (const auto& [name, bytes] : files) {
-        QFile file(folder + u'/' + name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    for (const Kept& kept : files) {
+        QDir().mkpath(QFileInfo(folder + u'/' + kept.name).absolutePath());
+        QFile file(folder + u'/' + kept.name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(kept.bytes) != kept.bytes.size() || !file.flush())
             return false;
+        // The files keep their times, by which the program tells a returned file from its cut.
+        file.setFileTime(kept.modified, QFileDevice::FileModificationTime);
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }

@@ -733,6 +733,45 @@ TEST_F(BaseMergeTest, BasesOnAFullDiskLeaveTheirFilesWaitingWithOneMessage) {
     EXPECT_EQ(cell(master_, "Sales", "B4"), "333");
 }
 
+// The disk that holds the master workbook (and its user files) is full: the master's own save
+// fails, and the run says once what was saved, what waits and what the next run does, instead of
+// the generic error; the file is not booked. With room again, the next run merges it.
+TEST_F(BaseMergeTest, AMasterThatCannotBeSavedOnAFullDiskIsSaidOnceWithWhatWaits) {
+    cut();
+    const QString sales = userFile("North", "Sales");
+    if (!testsupport::canMountPrivateFileSystem(masters_))
+        GTEST_SKIP() << "this machine lets no process mount a file system of its own";
+    const QString own = ownCopy(sales);
+    reply(own, sales, {{"B2", "150"}}, false);
+    const QString before = cell(master_, "Sales", "B2");
+    ASSERT_NE(before, "150");
+    EXPECT_EXIT(
+        {
+            if (!testsupport::fillFolderDisk(masters_))
+                _exit(2);
+            testsupport::ScopedScriptedUi ui;
+            ui->acceptUnscriptedMessages();
+            run(workbooks::kAcceptChanges);
+            const QStringList expected{QStringLiteral(
+                "The update run could not write everything: the disk is full.\n\nSaved: nothing.\n"
+                "Waiting: the master workbook Budget.xlsx, which could not be saved: none of its "
+                "user files was merged.\n\nMake room on the disk; then the next update run merges "
+                "them again, without taking any value twice.")};
+            if (ui->messageTexts() != expected)
+                std::fprintf(stderr, "said: %s\n", qPrintable(ui->messageTexts().join(u'|')));
+            _exit(ui->messageTexts() == expected ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(cell(master_, "Sales", "B2"), before);
+    EXPECT_EQ(state("Sales"), "1|0|0|as cut");
+
+    testsupport::ScopedScriptedUi ui;
+    run(workbooks::kAcceptChanges);
+    EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+    EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
+    EXPECT_EQ(state("Sales"), "0|0|0|merged");
+}
+
 // A file cut before bases were kept (before its database had their key) is compared with the
 // master, as files always were (its values over whatever the master holds); from its merge on it
 // has a base, and a value the administrator types into the master later stays.

@@ -607,7 +607,8 @@ void Workbook::Impl::writeFile(const QString& path, const QByteArray& bytes) con
     try {
         platform::sys::WriteFileChecked(path, bytes);
     } catch (const platform::sys::FileError& error) {
-        throw SheetError(Code::WriteFailed, QString::fromLocal8Bit(error.what()));
+        throw SheetError(error.diskFull() ? Code::DiskFull : Code::WriteFailed,
+                         QString::fromLocal8Bit(error.what()));
     }
 }
 
