@@ -203,9 +203,8 @@ PutBackOutcome PutBackVersion(const QString& userFilePath, const QByteArray& dig
             replaced.setAside = kReplacedByPutBackText.arg(label);
             const AnswerVersions::Kept kept = versions.keep(userFilePath, inPlace, replaced);
             if (kept == AnswerVersions::Kept::Full)
-                return {false, kBoundText.arg(name, label)
-                                   .arg(AnswerVersions::kMaxVersions)
-                                   .arg(AnswerVersions::kMaxBytes / (1024 * 1024))};
+                return {false, kBoundText.arg(name, label, QString::number(AnswerVersions::kMaxVersions),
+                                              QString::number(AnswerVersions::kMaxBytes / (1024 * 1024)))};
             if (kept == AnswerVersions::Kept::Known)
                 versions.noteSetAside(userFilePath, BytesDigest(inPlace), replaced.setAside);
         }

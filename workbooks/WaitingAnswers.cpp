@@ -60,8 +60,7 @@ QString WaitingAnswerLine(const QString& userFilePath, int undecidedVersions) {
     return undecidedVersions == 1
                ? QStringLiteral("%1 (1 version kept from the mail, not decided yet)").arg(userFilePath)
                : QStringLiteral("%1 (%2 versions kept from the mail, not decided yet)")
-                     .arg(userFilePath)
-                     .arg(undecidedVersions);
+                     .arg(userFilePath, QString::number(undecidedVersions));
 }
 
 QStringList UserFilesWithWaitingAnswers(platform::db::Connection& cnn, const QString& masterFile,
