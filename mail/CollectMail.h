@@ -11,19 +11,25 @@
 // of the budget context only when
 //   - the message has exactly one From field holding exactly one address, without control
 //     characters, and that address is the one of the user the file is assigned to; the From
-//     field is written by the sender, so this keeps out mistakes, not forgeries;
+//     field is written by the sender, so this keeps out mistakes, not forgeries (a copy of the
+//     file held or of a kept version brings nothing new, and its message goes whoever sent it);
 //   - the receiving server recorded no failed SPF, DKIM or DMARC verdict in its (topmost)
 //     Authentication-Results field;
 //   - it answers exactly one user file of the budget: the one whose recorded cut its stamp names,
 //     else the one of its name, without control characters (letter case aside), and no other
-//     attachment of the message has the same name;
+//     attachment of the message has the same name; that file's worksheet is picked;
 //   - its content is a workbook that opens (ReturnedFile.h);
 //   - it is that user file's answer (workbooks/UserFileIdentity.h): one of another user file's cut
-//     is refused, one of an earlier cut or without any stamp is asked about (No by default);
+//     is refused; one of an earlier cut (whose rows the latest cut still has) or without any stamp
+//     is left open for the administrator;
 //   - it is established as newer than the file the path holds (workbooks/AnswerOrder.h): one the
 //     same as a version taken, or older by its program's save time or its mail's date, is not
-//     taken and its message deleted (listed once at the end); where the order cannot be
-//     established the administrator is asked once, and by default both are kept.
+//     taken and its message deleted (listed once at the end); one whose order cannot be
+//     established is left open.
+// The answers left open are offered together, once every message was read and outside any
+// transaction, in one list (frmOpenAnswers.h) with a choice per user file; by default nothing is
+// decided and they are offered again at the next collection. A choice is remembered
+// (CollectedMessages.h) before the messages it frees are marked for deletion.
 // It is written beside the user file first and then renamed over it, so the user file is
 // either the old one or the new one, never half written, and its version is noted beside it. A
 // message is deleted from the server only when nothing of it stays: every file it carries was

@@ -42,6 +42,7 @@ QString arrivalText(const OpenVersion& version) {
     QStringList messages;
     for (const OpenVersion::Carrier& carrier : version.carriers)
         messages << QString::number(carrier.number);
+    messages.removeDuplicates(); // two attachments of one message with the same bytes
     return workbooks::AnswerTimeText(version.facts.arrivedAt) + QStringLiteral(" (message ") +
            messages.join(QStringLiteral(", ")) + u')';
 }

@@ -625,7 +625,9 @@ TEST_F(CollectMail, CraftedMessagesReplaceNothingAndStayOnTheServer) {
         {"Text.xlsx is no workbook that opens", "Empty.xlsx is empty",
          "2 attachments name the user file Twice.xlsx", "the From field does not hold exactly one address",
          "the message has more than one From field", "the receiving mail server recorded dmarc=fail",
-         "holds control characters", "a forwarded message, which was not saved",
+         "holds control characters",
+         "a forwarded message, which was not saved: ask the user whose file it forwards to send the file "
+         "herself",
          "without a file name, which was not saved", "without parts, which was not saved", "nested more than",
          "\xC5\xBF"
          "am@example.org: Sams.xlsx was not sent from the address of the user it is assigned to",

@@ -15,10 +15,13 @@
 #include "AddInCycleFixture.h"
 #include "mail/SendMailPanel.h"
 #include "support/ChildProcess.h"
+#include "support/WindowScript.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTest>
 #include <optional>
 
 namespace {
@@ -163,6 +166,60 @@ TEST_F(AddInCycleTest, AnAnswerToAnUntickedSheetWaitsOnTheServerUntilTheSheetIsT
     execute("UPDATE Worksheets SET Select_By_User = 1 WHERE Worksheet_Name = 'Sales'");
     getMail();
     EXPECT_NE(readAll(sales), asCut) << ui().messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(pop3_->mailbox().isEmpty());
+}
+
+// In the Run Budget dialog too, Get Mail offers what it cannot place in the list of answers to
+// decide: Ann's answer saved without the mark of its cut stays on the server at Enter, is offered
+// again at the next Get Mail, and is taken once chosen.
+TEST_F(AddInCycleTest, GetMailInRunBudgetOffersAnUnmarkedAnswerInTheListUntilChosen) {
+    startMailServers();
+    configure({kAnn, kBob}, {QStringLiteral("North"), QStringLiteral("South")});
+    ASSERT_NE(registerAndCut(), nullptr);
+    ui().acceptUnscriptedMessages();
+    const QString sales = userFilePath("North", "Sales");
+    const QByteArray asCut = readAll(sales);
+    // Her copy without its mark: openpyxl drops the custom properties, the identifier is another.
+    const QString copy = testsupport::freshDir(QStringLiteral("unmarked")) + QStringLiteral("/Sales.xlsx");
+    ASSERT_TRUE(QFile::copy(sales, copy));
+    {
+        std::unique_ptr<platform::sheet::Workbook> book = platform::sheet::Workbook::open(copy);
+        book->setDocumentIdentifier(QStringLiteral("none"));
+        book->save();
+        book->close();
+    }
+    nextSecond();
+    playUser(kAnn, QStringLiteral("Sales.xlsx"), readAll(copy),
+             {{QStringLiteral("B2"), QStringLiteral("150")}});
+
+    QWidget& form = runBudget();
+    int lists = 0;
+    const auto getMail = [&](int choice) {
+        testsupport::WindowScript script;
+        script.then(QStringLiteral("frmOpenAnswers"), [&](QWidget& list) {
+            ++lists;
+            if (choice < 0) {
+                QTest::keyClick(&list, Qt::Key_Return);
+                return;
+            }
+            control<QComboBox>(list, "cboChoice0").setCurrentIndex(choice);
+            control<QPushButton>(list, "cmdApply").click();
+        });
+        showTab(form, 2, {});
+        control<QLineEdit>(form, "tbxPassword").setText(testsupport::Pop3Server::kPassword);
+        ui().clear();
+        ui().answerMessages({platform::ui::Answer::Yes}); // download now
+        control<QPushButton>(form, "cmdOK").click();
+    };
+    for (int collection = 1; collection <= 2; ++collection) {
+        getMail(-1);
+        EXPECT_EQ(lists, collection) << ui().messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(readAll(sales), asCut);
+        EXPECT_EQ(pop3_->mailbox().size(), 1);
+    }
+    getMail(2); // take the answer
+    EXPECT_EQ(lists, 3);
+    EXPECT_NE(readAll(sales), asCut);
     EXPECT_TRUE(pop3_->mailbox().isEmpty());
 }
 
