@@ -176,7 +176,9 @@ std::optional<CellTexts> readCells(Reader& in) {
         QString text = in.text();
         if (in.failed() || !cells.contains(row, column) || kind > quint8(CellTexts::Kind::Error))
             return std::nullopt;
-        cells.set(row, column, std::move(text), CellTexts::Kind(kind));
+        // An empty text is no cell: it is not written back either.
+        if (!text.isEmpty())
+            cells.set(row, column, std::move(text), CellTexts::Kind(kind));
     }
     return cells;
 }
