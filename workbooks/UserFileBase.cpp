@@ -176,7 +176,9 @@ std::optional<CellTexts> readCells(Reader& in) {
         QString text = in.text();
         if (in.failed() || !cells.contains(row, column) || kind > quint8(CellTexts::Kind::Error))
             return std::nullopt;
-        cells.set(row, column, std::move(text), CellTexts::Kind(kind));
+        // An empty text is no cell: it is not written back either.
+        if (!text.isEmpty())
+            cells.set(row, column, std::move(text), CellTexts::Kind(kind));
     }
     return cells;
 }
@@ -184,6 +186,10 @@ std::optional<CellTexts> readCells(Reader& in) {
 std::optional<UserFileBase> readBase(Reader& in, quint32 format) {
     UserFileBase base;
     base.cutId = in.text(kMaxCutIdBytes);
+    // Bytes that are no UTF-8 read as replacement characters, which take more bytes written back:
+    // a cut's identifier must stay within its bound when the base is written again.
+    if (base.cutId.toUtf8().size() > kMaxCutIdBytes)
+        return std::nullopt;
     base.values = in.number(1) != 0;
     base.cellsKept = in.number(1) != 0;
     const quint64 versions = in.number(4);

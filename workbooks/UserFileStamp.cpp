@@ -7,6 +7,7 @@
 #include "platform/db/Names.h"
 #include "platform/db/SqlText.h"
 #include "platform/sheet/Workbook.h"
+#include "workbooks/DeclinedAnswers.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -82,6 +83,8 @@ std::optional<UserFileStamp> ReadUserFileStamp(const platform::sheet::Workbook& 
 
 void RecordUserFileCut(platform::db::Connection& cnn, const QString& path, const QString& cutId) {
     onOwnTables(cnn, [&] {
+        // The answers to earlier cuts declined so far were declined against the cut before.
+        ForgetDeclinedAnswers(cnn, path);
         return cnn.execute(
             QStringLiteral(
                 "INSERT OR REPLACE INTO UserFileCuts (UFNPath, Cut_ID, Cut_Date) VALUES (?, ?, ?)"),

@@ -33,7 +33,8 @@ void WriteUserFileStamp(platform::sheet::Workbook& book, const UserFileStamp& st
 // The workbook's stamp; none when it carries none of the stamp's properties.
 std::optional<UserFileStamp> ReadUserFileStamp(const platform::sheet::Workbook& book);
 
-// Records the cut of the user file at path, replacing the cut recorded for it before.
+// Records the cut of the user file at path, replacing the cut recorded for it before and ending
+// the answers declined against that one (DeclinedAnswers.h).
 void RecordUserFileCut(platform::db::Connection& cnn, const QString& path, const QString& cutId);
 // When the last cut of the user file at path was recorded (just after the file was saved); none
 // when no cut is recorded for the path.

@@ -16,6 +16,7 @@
 #include "platform/ui/EventPump.h"
 #include "platform/ui/Ui.h"
 #include "workbooks/AnswerOrder.h"
+#include "workbooks/DeclinedAnswers.h"
 #include "workbooks/MovedLines.h"
 #include "workbooks/PutBackVersion.h"
 #include "workbooks/SheetTexts.h"
@@ -234,8 +235,15 @@ std::optional<QString> acceptIdentity(platform::db::Connection& cnn, const UserT
                            userFile, masterFile);
             return std::nullopt;
         }
+        // Asked once per version of the file: one declined stays so however often the file is
+        // touched (its errors row written then), one whose bytes changed is asked about.
+        if (AnswerDeclined(cnn, path, user.version.digest)) {
+            declinedEarlierCut = true;
+            return std::nullopt;
+        }
         if (!askDefaultNo(kEarlierCutQuestion.arg(userFile, CutTimeText(identity.cutId), sheet))) {
             declinedEarlierCut = true;
+            RecordDeclinedAnswer(cnn, path, user.version.digest);
             return declined(kEarlierCutDeclinedText.arg(CutTimeText(identity.cutId)));
         }
         return identity.cutId;

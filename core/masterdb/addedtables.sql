@@ -74,3 +74,15 @@ CREATE TABLE IF NOT EXISTS MasterSaves (
     MF_Digest   VARCHAR(64)   CONSTRAINT "size:MF_Digest" CHECK (length(MF_Digest) <= 64),
     Saved_Date  DATETIME
 );
+
+-- DeclinedAnswers: the versions of user files (SHA-256 of their bytes, hexadecimal), by the user
+-- file's path, that answer an earlier cut and that the administrator did not take at the update
+-- run's question, which then comes once per version of the file (workbooks/DeclinedAnswers.h). A
+-- new cut of the path ends its rows.
+CREATE TABLE IF NOT EXISTS DeclinedAnswers (
+    UFNPath        VARCHAR(255)  CONSTRAINT "size:UFNPath" CHECK (length(UFNPath) <= 255),
+    Answer_Digest  VARCHAR(64)   CONSTRAINT "size:Answer_Digest" CHECK (length(Answer_Digest) <= 64),
+    Declined_Date  DATETIME
+);
+-- The declined versions of one user file (asked for each answer to an earlier cut).
+CREATE INDEX IF NOT EXISTS DeclinedAnswers_Path ON DeclinedAnswers (UFNPath);

@@ -336,6 +336,7 @@ TEST_F(DatabaseUpkeepTest, RestoreOfABackupWithoutIndexesAddsThem) {
     shipped.removeOne(QStringLiteral("CollectedMessages_Message"));
     shipped.removeOne(QStringLiteral("ReportedMessages_Message"));
     shipped.removeOne(QStringLiteral("UserFileCuts_Cut"));
+    shipped.removeOne(QStringLiteral("DeclinedAnswers_Path"));
     Connection db = openMaster();
     EXPECT_EQ(coretest::indexNames(db), shipped);
     Connection copy;

@@ -310,6 +310,22 @@ TEST_F(ReturnedFilesTest, AnAnswerToAnEarlierCutIsAskedAbout) {
             testsupport::ScopedScriptedUi again;
             run(workbooks::kAcceptChanges);
             EXPECT_TRUE(again->asked().empty()) << again->messageTexts().join('|').toStdString();
+            // Touched, its bytes the same: the version declined, not asked about nor booked again.
+            touchLater(path, 120);
+            run(workbooks::kAcceptChanges);
+            EXPECT_TRUE(again->asked().empty()) << again->messageTexts().join('|').toStdString();
+            EXPECT_EQ(errorCount(), 1);
+            EXPECT_EQ(state("Sales"), "0|0|0|merged") << "seen at its new time";
+            // Changed: a new version, asked about.
+            edit(path, "ws['C3'] = 250");
+            again->answerMessages({Answer::No});
+            run(workbooks::kAcceptChanges);
+            EXPECT_EQ(again->messageTexts(), QStringList{workbooks::kEarlierCutQuestion.arg(
+                                                 "Sales.xlsx", workbooks::CutTimeText(earlierCut), "Sales")});
+            // Cut anew, the path forgets what was declined against the cut before.
+            EXPECT_EQ(scalar("SELECT count(*) FROM DeclinedAnswers WHERE UFNPath = ?", {path}).toInt(), 2);
+            cut();
+            EXPECT_EQ(scalar("SELECT count(*) FROM DeclinedAnswers WHERE UFNPath = ?", {path}).toInt(), 0);
         }
     }
 }

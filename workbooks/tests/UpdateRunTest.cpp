@@ -1,7 +1,8 @@
 // The update run on the budget workbooks LibreOffice saved and user files returned by
 // openpyxl: accept, preview and edit mode, cancelling, the corrupted-formula question, the
-// files that are locked out, missing or unchanged, encrypted and write-reserved masters, and
-// budgets whose user files carry equal names.
+// files that are locked out, missing or unchanged, encrypted and write-reserved masters,
+// budgets whose user files carry equal names, and a user file's rows that spell its name in
+// other cases of letters beyond ASCII.
 #include "core/RunGuard.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/ui/ProgressBar.h"
