@@ -64,8 +64,20 @@ protected:
 
     static QRect available(const QWidget& window) { return window.screen()->availableGeometry(); }
 
+    // Waits until the window manager has framed the window: until then its frame reads as a single
+    // pixel at the window's corner, whatever its place.
+    static void waitFramed(const QWidget& window) {
+        const auto framed = [&window] {
+            return window.frameGeometry().width() >= window.width() &&
+                   window.frameGeometry().height() >= window.height();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(framed, 5000)) << window.objectName().toStdString() << " never framed";
+    }
+
     // The window's centre lies within 10 % of the owner's size from the owner's centre.
     static void expectCentredOn(const QWidget& window, const QWidget& owner) {
+        waitFramed(window);
+        waitFramed(owner);
         const QPoint off = window.frameGeometry().center() - owner.frameGeometry().center();
         EXPECT_LE(std::abs(off.x()), owner.frameGeometry().width() / 10)
             << window.objectName().toStdString() << " off by " << off.x() << "," << off.y();
@@ -74,6 +86,7 @@ protected:
     }
 
     static void expectOnScreen(const QWidget& window) {
+        waitFramed(window);
         EXPECT_TRUE(available(window).contains(window.frameGeometry()))
             << window.objectName().toStdString() << " frame at " << window.frameGeometry().x() << ","
             << window.frameGeometry().y() << " size " << window.frameGeometry().width() << "x"

@@ -65,8 +65,14 @@ void placeAgainOnShow(QWidget& window, std::function<void(QWidget&)> place) {
         new PlaceAgainOnShow(window, std::move(place));
 }
 
+// The frame of a window shown, else its place and size. While a window manager frames a window
+// just shown, the frame reads for a moment as a single pixel at the window's corner: the window's
+// own place and size stand for it then, or the window would be centred by its corner.
 QRect frameOf(const QWidget& window) {
-    return window.isVisible() ? window.frameGeometry() : QRect(window.pos(), window.size());
+    const QRect frame = window.isVisible() ? window.frameGeometry() : QRect();
+    if (frame.width() >= window.width() && frame.height() >= window.height())
+        return frame;
+    return QRect(window.pos(), window.size());
 }
 
 } // namespace

@@ -18,8 +18,10 @@
 #include "support/WindowScript.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <optional>
@@ -318,6 +320,48 @@ TEST_F(AddInCycleTest, TheDesktopsUpdateDuringTheAddInsGetMailIsRefusedNamingIt)
     ASSERT_TRUE(after.finished && after.exitCode == 0) << after.err.toStdString();
     EXPECT_FALSE(after.out.contains(u" is running ")) << after.out.toStdString();
     EXPECT_TRUE(after.out.endsWith(u"done\n")) << after.out.toStdString();
+}
+
+// The other way round: while the desktop program's Get Mail, in a process of its own, waits at its
+// question, the add-in's Make is refused, and the refusal names the desktop program and its run.
+TEST_F(AddInCycleTest, TheAddInsMakeDuringTheDesktopsGetMailIsRefusedNamingIt) {
+    startMailServers();
+    configure({kAnn, kBob}, {QStringLiteral("North"), QStringLiteral("South")});
+    ASSERT_NE(registerAndCut(), nullptr);
+    playUser(kAnn, QStringLiteral("Sales.xlsx"), readAll(userFilePath("North", "Sales")),
+             {{QStringLiteral("B2"), QStringLiteral("150")}});
+    const QString release = testsupport::freshDir(QStringLiteral("get-mail")) + QStringLiteral("/answer");
+    QProcess desktop;
+    desktop.start(QStringLiteral(CYCLE_DESKTOP_PROGRAM),
+                  {QStringLiteral("get-mail"), testsupport::Pop3Server::kPassword, release});
+    ASSERT_TRUE(desktop.waitForStarted());
+    QString out;
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains(u'\n') && desktop.state() == QProcess::Running && waited.elapsed() < 60000) {
+        desktop.waitForReadyRead(500);
+        out += QString::fromUtf8(desktop.readAllStandardOutput());
+    }
+    EXPECT_TRUE(out.startsWith(u"at: You have 1 messages in your Inbox.  Download now?"))
+        << out.toStdString() << desktop.readAllStandardError().toStdString();
+
+    ui().clear();
+    QWidget& build = addInDialog("mnuBuildBudget", "frmBuild");
+    control<QTabWidget>(build, "SSTab1").setCurrentIndex(kCreateUserFilesTab);
+    control<QPushButton>(build, "cmdOK").click(); // Make
+    build.close();
+    QFile answered(release);
+    EXPECT_TRUE(answered.open(QIODevice::WriteOnly)); // the desktop's question is answered
+    answered.close();
+    EXPECT_TRUE(desktop.waitForFinished(120000));
+    if (desktop.state() != QProcess::NotRunning) {
+        desktop.kill();
+        desktop.waitForFinished();
+    }
+    EXPECT_TRUE(ui().messageTexts().contains(
+        QStringLiteral("Lumidesk is running Get Mail. Wait until the running operation has finished or has "
+                       "been cancelled.")))
+        << ui().messageTexts().join(u'|').toStdString();
 }
 
 } // namespace

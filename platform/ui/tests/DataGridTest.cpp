@@ -4,6 +4,7 @@
 
 #include "platform/ui/EventPump.h"
 #include "platform/ui/Twips.h"
+#include "support/QtMessages.h"
 #include "support/TestEnvironment.h"
 
 #include <QComboBox>
@@ -121,10 +122,7 @@ TEST_F(DataGridTest, ChangeAfterAUserEditAndAfterAProgramWriteTellsWhichItWas) {
 // edit once the view has closed the editor, so the editor is closed once and the view does not
 // warn ("closeEditor called with an editor that does not belong to this view").
 TEST_F(DataGridTest, ATypedEditReachesTheWindowOnceItsEditorHasClosed) {
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    const testsupport::QtMessages logged;
     bool editorOpenInHandler = true;
     QObject::connect(&grid, &DataGrid::cellChanged, [&](int r, int c, ChangeOrigin o) {
         if (o != ChangeOrigin::User)
@@ -141,10 +139,10 @@ TEST_F(DataGridTest, ATypedEditReachesTheWindowOnceItsEditorHasClosed) {
     QTest::keyClick(editor, Qt::Key_Return);
     for (int round = 0; round < 3; ++round)
         EventPump::processPending();
-    qInstallMessageHandler(previous);
     EXPECT_EQ(changes, (std::vector<Change>{{1, 0, ChangeOrigin::User}}));
     EXPECT_FALSE(editorOpenInHandler);
-    EXPECT_TRUE(warnings.filter(QStringLiteral("editor")).isEmpty()) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(logged.containing(QStringLiteral("editor")).isEmpty())
+        << logged.all().join(u'\n').toStdString();
     EXPECT_EQ(grid.rowCount(), 1);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/ExplorerTree.h"
 
 #include "platform/ui/EventPump.h"
+#include "support/QtMessages.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -125,10 +126,7 @@ TEST_F(ExplorerTreeTest, LabelEditsCanBeRefusedAndReportTheEditedNode) {
 // A window whose answer to a new label rebuilds the tree hears of the label once the editor has
 // closed: the view closes the editor once and does not warn.
 TEST_F(ExplorerTreeTest, AnEditedLabelReachesTheWindowOnceItsEditorHasClosed) {
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    const testsupport::QtMessages logged;
     tree.setLabelEditing(true);
     bool editorOpen = true;
     QObject::connect(&tree, &ExplorerTree::labelEdited, [&](int) {
@@ -146,9 +144,9 @@ TEST_F(ExplorerTreeTest, AnEditedLabelReachesTheWindowOnceItsEditorHasClosed) {
     QTest::keyClick(editor, Qt::Key_Return);
     for (int round = 0; round < 3; ++round)
         EventPump::processPending();
-    qInstallMessageHandler(previous);
     EXPECT_FALSE(editorOpen);
-    EXPECT_TRUE(warnings.filter(QStringLiteral("editor")).isEmpty()) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(logged.containing(QStringLiteral("editor")).isEmpty())
+        << logged.all().join(u'\n').toStdString();
 }
 
 TEST_F(ExplorerTreeTest, NodesAreNumberedInTheOrderAdded) {
