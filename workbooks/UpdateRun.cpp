@@ -398,10 +398,14 @@ private:
             try {
                 passwordsBack = save(book);
             } catch (const std::exception& error) {
-                // The master keeps none of this turn: its files stay waiting, with an errors row,
-                // and the run ends with its one message.
-                unwritten_.note(error);
-                unwritten_.masterNotSaved = master_.file;
+                // The master keeps none of this turn: its files stay waiting, with an errors row.
+                // A full disk, or a failure after bases that could not be written, ends the run
+                // with its one message of what was saved and what waits; any other failure is
+                // told by its own error text.
+                if (diskFullError(error) || unwritten_.any()) {
+                    unwritten_.note(error);
+                    unwritten_.masterNotSaved = master_.file;
+                }
                 core::LogMasterSaveError(master_.file, core::ErrorInfoOf(error).description, request_.budget);
                 bookApartFromMaster();
                 throw;

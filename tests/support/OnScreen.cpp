@@ -20,14 +20,18 @@ namespace {
 
 constexpr int kStartMs = 20000;
 
+// Which of the process's channels the session reads; the other goes nowhere.
+enum class Read { Output, Errors };
+
 std::unique_ptr<QProcess> startInGroup(const QString& program, const QStringList& args,
-                                       const QProcessEnvironment& environment, bool readOutput = false) {
+                                       const QProcessEnvironment& environment, Read read) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
     process->setStandardInputFile(QProcess::nullDevice());
-    if (!readOutput)
+    if (read == Read::Output)
+        process->setStandardErrorFile(QProcess::nullDevice());
+    else
         process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
     process->setChildProcessModifier([] { ::setpgid(0, 0); });
     process->start(program, args);
     if (!process->waitForStarted())
@@ -84,7 +88,7 @@ OnScreenSession::OnScreenSession(QSize screen) {
                             QStringLiteral("0"),
                             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                             QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                           environment, true);
+                           environment, Read::Output);
     const int number = server_ ? chosenDisplay(*server_) : -1;
     if (number < 0) {
         problem_ = QStringLiteral("Xvfb did not start");
@@ -92,19 +96,35 @@ OnScreenSession::OnScreenSession(QSize screen) {
     }
     display_ = QStringLiteral(":%1").arg(number);
     environment.insert(QStringLiteral("DISPLAY"), display_);
-    windowManager_ = startInGroup(QStringLiteral("openbox"), {}, environment);
+    // A window manager that gave up at once (seen now and then on a loaded machine) is started
+    // again; what it said is kept for the failure's text.
+    QString said;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (startWindowManager(environment))
+            return;
+        if (windowManager_) {
+            windowManager_->waitForFinished(100);
+            said += QString::fromLocal8Bit(windowManager_->readAllStandardError());
+        }
+        stop(windowManager_);
+    }
+    problem_ = QStringLiteral("openbox did not start on %1: %2").arg(display_, said.trimmed());
+}
+
+bool OnScreenSession::startWindowManager(const QProcessEnvironment& environment) {
+    windowManager_ = startInGroup(QStringLiteral("openbox"), {}, environment, Read::Errors);
     // The window manager is up once it has named itself on the root window.
-    const bool managed =
-        windowManager_ && waitFor([&environment] {
-            QProcess look;
-            look.setProcessEnvironment(environment);
-            look.start(QStringLiteral("xprop"),
-                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            return look.waitForFinished(5000) && look.exitCode() == 0 &&
-                   look.readAllStandardOutput().contains("window id");
-        });
-    if (!managed)
-        problem_ = QStringLiteral("openbox did not start on ") + display_;
+    return windowManager_ && waitFor([&] {
+               if (windowManager_->state() == QProcess::NotRunning)
+                   return true; // gave up: no use waiting
+               QProcess look;
+               look.setProcessEnvironment(environment);
+               look.start(QStringLiteral("xprop"),
+                          {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+               return look.waitForFinished(5000) && look.exitCode() == 0 &&
+                      look.readAllStandardOutput().contains("window id");
+           }) &&
+           windowManager_->state() != QProcess::NotRunning;
 }
 
 OnScreenSession::~OnScreenSession() {

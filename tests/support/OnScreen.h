@@ -13,6 +13,7 @@
 #include <memory>
 
 class QProcess;
+class QProcessEnvironment;
 class QWidget;
 
 namespace testsupport {
@@ -32,6 +33,8 @@ public:
     ProgramResult runCases(const QString& filter, int timeoutMs = 300000) const;
 
 private:
+    bool startWindowManager(const QProcessEnvironment& environment);
+
     QString display_;
     QString problem_;
     std::unique_ptr<QProcess> server_;
