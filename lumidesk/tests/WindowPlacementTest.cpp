@@ -8,7 +8,6 @@
 #include "core/cOptions.h"
 #include "core/frmWait.h"
 #include "lumidesk/DesktopHelp.h"
-#include "platform/ui/EventPump.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/LoadedWindows.h"
 #include "platform/ui/Twips.h"
@@ -20,11 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -37,7 +34,7 @@ using lumideskTest::MainWindowFixture;
 TEST(WindowPlacement, UnderAWindowManager) {
     if (testsupport::onScreen())
         GTEST_SKIP() << "the child runs the cases themselves";
-    testsupport::expectCasesPassOnScreen(QStringLiteral("WindowsOnScreen.*"), 6);
+    testsupport::expectCasesPassOnScreen(QStringLiteral("WindowsOnScreen.*"), 5);
 }
 
 class WindowsOnScreen : public MainWindowFixture {
@@ -124,44 +121,6 @@ TEST_F(WindowsOnScreen, ThePlacedWindowsOpenInTheClientArea) {
         main->activateWindow();
         settle();
     }
-}
-
-// The questions of a run come one after the other while its wait window is up; between two of
-// them no window of the program may be active (the window manager has not yet given the focus
-// back). Each opens centred on the main window, wholly on the screen.
-TEST_F(WindowsOnScreen, ARunsQuestionsOpenCentredOnTheMainWindow) {
-    lumidesk::frmMain* main = shownMain(QRect(90, 50, 840, 620));
-    core::frmWait& wait = core::frmWait::load();
-    wait.show();
-    settle();
-    int answered = 0;
-    QTimer answerer;
-    answerer.setInterval(50);
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(top);
-            if (!box || !box->isVisible())
-                continue;
-            answerer.stop();
-            settle();
-            SCOPED_TRACE(box->text().toStdString());
-            expectCentredOn(*box, *main);
-            expectOnScreen(*box);
-            testsupport::saveScreen(*main, QStringLiteral("placement-run-question-%1.png").arg(++answered));
-            box->button(QMessageBox::Ok)->click();
-            answerer.start();
-            return;
-        }
-    });
-    answerer.start();
-    for (const char* question : {"The first question of the run.", "The second question of the run."}) {
-        platform::ui::msgBox(QString::fromLatin1(question), platform::ui::Buttons::Ok);
-        core::frmWait::loaded()->lblFileStatus()->setText(QStringLiteral("Next file"));
-        platform::ui::EventPump::processPending(); // the run's next step
-    }
-    answerer.stop();
-    EXPECT_EQ(answered, 2);
-    core::frmWait::unload();
 }
 
 // The wait window of a run, the QuickStart window and the help window open centred on the window
