@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
 #include <QMenu>
@@ -57,6 +58,14 @@ protected:
     void TearDown() override {
         host_.shutDown();
         window_.reset();
+    }
+
+    // LibreOffice's Budget.xlsx copied into a fresh folder, writable by its owner only; its path.
+    static QString budgetCopy() {
+        const QString path = testsupport::freshDir(QStringLiteral("budget")) + QStringLiteral("/Budget.xlsx");
+        EXPECT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("budget/Budget.xlsx")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
     }
 
     AddInFolders folders_;
@@ -188,10 +197,9 @@ TEST_F(AddInHostTest, ABudgetWorkbookShowsAsLibreOfficeShowsIt) {
 // program saved last -- through Save, and through the Yes of the question when she closes it with
 // changes -- so that the update run takes her edits for the program's own.
 TEST_F(AddInHostTest, AMasterSavedInTheProgramIsRecordedAtSaveAndAtClosing) {
-    const QString folder = testsupport::freshDir(QStringLiteral("budget"));
-    const QString path = folder + QStringLiteral("/Budget.xlsx");
-    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("budget/Budget.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = budgetCopy();
+    ASSERT_FALSE(HasFailure());
+    const QString folder = QFileInfo(path).path();
     sheettest::runPython(
         QStringLiteral("import sqlite3, sys\ndb = sqlite3.connect(sys.argv[1])\n"
                        "db.execute(\"INSERT INTO Budgets (Budget_Name) VALUES ('Plan')\")\n"
@@ -243,10 +251,9 @@ TEST_F(AddInHostTest, AMasterSavedInTheProgramIsRecordedAtSaveAndAtClosing) {
 // LUMIDESK_SCREENSHOT_DIR set the tabs are saved there as pictures (build-budget-<tab>.png) and
 // the program with the dialog (lumisheet-build-budget.png).
 TEST_F(AddInHostTest, TheBuildBudgetDialogOverABudgetWorkbook) {
-    const QString folder = testsupport::freshDir(QStringLiteral("budget"));
-    const QString path = folder + QStringLiteral("/Budget.xlsx");
-    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("budget/Budget.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = budgetCopy();
+    ASSERT_FALSE(HasFailure());
+    const QString folder = QFileInfo(path).path();
     // Folder names and users in the master database (a plain database file), as the desktop
     // program's configuration would leave them.
     sheettest::runPython(

@@ -134,6 +134,15 @@ protected:
         testsupport::saveScreenshot(form, screenshot);
     }
 
+    // Get Mail on Run Budget's Status tab, with the mailbox's password, Yes to the download.
+    void getMailInRunBudget(QWidget& form, const QString& screenshot = {}) {
+        showTab(form, 2, screenshot);
+        control<QLineEdit>(form, "tbxPassword").setText(testsupport::Pop3Server::kPassword);
+        ui().clear();
+        ui().answerMessages({platform::ui::Answer::Yes}); // download now
+        control<QPushButton>(form, "cmdOK").click();
+    }
+
     // The user takes the mailed file (or, answering again, the copy answered last time), types
     // into it (openpyxl, or LibreOffice) and mails it back.
     void answer(const CycleUser& user, const QString& file, const Typing& typed, bool withLibreOffice) {

@@ -66,11 +66,7 @@ TEST_F(AddInCycleTest, MailedCollectedAndMergedIntoTheMasterOpenInLumisheet) {
     answer(kBob, QStringLiteral("Costs.xlsx"), {{QStringLiteral("B3"), QStringLiteral("70")}}, true);
 
     // Get Mail on the Status tab.
-    showTab(form, 2, QStringLiteral("addin-run-status-before"));
-    control<QLineEdit>(form, "tbxPassword").setText(testsupport::Pop3Server::kPassword);
-    ui().clear();
-    ui().answerMessages({platform::ui::Answer::Yes}); // download now
-    control<QPushButton>(form, "cmdOK").click();
+    getMailInRunBudget(form, QStringLiteral("addin-run-status-before"));
     EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "1|0|newer");
     EXPECT_EQ(state(QStringLiteral("Costs.xlsx")), "1|0|newer");
     auto& status = control<platform::ui::DataGrid>(form, "dtViewBS");
@@ -115,10 +111,7 @@ TEST_F(AddInCycleTest, MailedCollectedAndMergedIntoTheMasterOpenInLumisheet) {
     answer(kAnn, QStringLiteral("Sales.xlsx"), {{QStringLiteral("C2"), QStringLiteral("120")}}, false);
     showTab(form, 2, QStringLiteral("addin-run-status-again"));
     EXPECT_TRUE(control<QLineEdit>(form, "tbxPassword").text().isEmpty()) << "not saved: emptied after use";
-    control<QLineEdit>(form, "tbxPassword").setText(testsupport::Pop3Server::kPassword);
-    ui().clear();
-    ui().answerMessages({platform::ui::Answer::Yes}); // download now
-    control<QPushButton>(form, "cmdOK").click();
+    getMailInRunBudget(form);
     EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "1|0|newer")
         << ui().messageTexts().join(u'|').toStdString();
     control<QTabWidget>(form, "SSTab1").setCurrentIndex(0);
@@ -151,14 +144,7 @@ TEST_F(AddInCycleTest, AnAnswerToAnUntickedSheetWaitsOnTheServerUntilTheSheetIsT
     execute("UPDATE Worksheets SET Select_By_User = 0 WHERE Worksheet_Name = 'Sales'");
 
     QWidget& form = runBudget();
-    const auto getMail = [&] {
-        showTab(form, 2, {});
-        control<QLineEdit>(form, "tbxPassword").setText(testsupport::Pop3Server::kPassword);
-        ui().clear();
-        ui().answerMessages({platform::ui::Answer::Yes}); // download now
-        control<QPushButton>(form, "cmdOK").click();
-    };
-    getMail();
+    getMailInRunBudget(form);
     EXPECT_EQ(readAll(sales), asCut);
     EXPECT_EQ(pop3_->mailbox().size(), 1);
     EXPECT_TRUE(ui().messageTexts().join(u'|').contains(
@@ -166,7 +152,7 @@ TEST_F(AddInCycleTest, AnAnswerToAnUntickedSheetWaitsOnTheServerUntilTheSheetIsT
         << ui().messageTexts().join(u'|').toStdString();
 
     execute("UPDATE Worksheets SET Select_By_User = 1 WHERE Worksheet_Name = 'Sales'");
-    getMail();
+    getMailInRunBudget(form);
     EXPECT_NE(readAll(sales), asCut) << ui().messageTexts().join(u'|').toStdString();
     EXPECT_TRUE(pop3_->mailbox().isEmpty());
 }
@@ -207,11 +193,7 @@ TEST_F(AddInCycleTest, GetMailInRunBudgetOffersAnUnmarkedAnswerInTheListUntilCho
             control<QComboBox>(list, "cboChoice0").setCurrentIndex(choice);
             control<QPushButton>(list, "cmdApply").click();
         });
-        showTab(form, 2, {});
-        control<QLineEdit>(form, "tbxPassword").setText(testsupport::Pop3Server::kPassword);
-        ui().clear();
-        ui().answerMessages({platform::ui::Answer::Yes}); // download now
-        control<QPushButton>(form, "cmdOK").click();
+        getMailInRunBudget(form);
     };
     for (int collection = 1; collection <= 2; ++collection) {
         getMail(-1);
@@ -242,11 +224,7 @@ TEST_F(AddInCycleTest, EachBudgetsAnswerLandsInItsOwnMasterOpenInLumisheet) {
 
     const auto collectAndMerge = [this](platform::sheet::Workbook& master, const QString& budget) {
         QWidget& form = runBudget();
-        showTab(form, 2, QStringLiteral("addin-two-budgets-status-") + budget);
-        control<QLineEdit>(form, "tbxPassword").setText(testsupport::Pop3Server::kPassword);
-        ui().clear();
-        ui().answerMessages({platform::ui::Answer::Yes});
-        control<QPushButton>(form, "cmdOK").click();
+        getMailInRunBudget(form, QStringLiteral("addin-two-budgets-status-") + budget);
         EXPECT_EQ(state(QStringLiteral("Sales.xlsx"), budget), "1|0|newer");
         showTab(form, 0, QStringLiteral("addin-two-budgets-update-") + budget);
         EXPECT_TRUE(form.windowTitle().contains(QStringLiteral("[Context: ") + budget + u']'))

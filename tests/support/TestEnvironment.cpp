@@ -42,7 +42,7 @@ QString python() {
 
 void saveScreenshot(QWidget& window, const QString& name) {
     const QString folder = qEnvironmentVariable("LUMIDESK_SCREENSHOT_DIR");
-    if (folder.isEmpty())
+    if (folder.isEmpty() || name.isEmpty())
         return;
     QDir().mkpath(folder);
     window.show();

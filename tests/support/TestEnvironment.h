@@ -18,7 +18,8 @@ QString freshDir(const QString& hint = QStringLiteral("t"));
 QString fixturePath(const QString& relative);
 
 // With LUMIDESK_SCREENSHOT_DIR set, shows the window, lets it paint and saves it there as
-// <name>.png, to be looked at (and for the pictures of the docs pages); does nothing otherwise.
+// <name>.png, to be looked at (and for the pictures of the docs pages); does nothing otherwise, nor
+// for an empty name.
 void saveScreenshot(QWidget& window, const QString& name);
 
 // Debian's python interpreter that sees the python3-* test packages.
