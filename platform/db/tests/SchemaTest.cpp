@@ -6,9 +6,11 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/tests/DbFixture.h"
 #include "platform/db/tests/DbPeer.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QFile>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -296,27 +298,44 @@ TEST_F(Schema, ScriptOfMissingIndexesGivesWayToAnotherProgram) {
     EXPECT_EQ(connection.scalar("PRAGMA integrity_check").toString(), "ok");
 }
 
-// A file that cannot be written: a script with nothing to make runs (it only reads), one with
+// Ends the child process with the reason, which the test's failure shows.
+[[noreturn]] void failInChild(const QString& reason) {
+    std::fputs(qPrintable(reason), stderr);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+// A file that cannot be written, made so in a child process as it is for any user, the superuser
+// included (support/ReadOnlyFolder.h): a script with nothing to make runs (it only reads), one with
 // something to make gives up and leaves the file as it was.
 TEST_F(Schema, ScriptOfMissingIndexesOnAReadOnlyFile) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes read-only files";
-    EXPECT_TRUE(connection.tryExecuteScript(
-        "CREATE INDEX IF NOT EXISTS Budgets_Date ON Budgets (Budget_Date);", 100));
+    const QString index = QStringLiteral("CREATE INDEX IF NOT EXISTS Budgets_Date ON Budgets (Budget_Date);");
+    EXPECT_TRUE(connection.tryExecuteScript(index, 100));
     connection.close();
-    Connection::releaseIdleHandles(path); // the pooled handle was opened for writing
-    QFile::setPermissions(path, QFile::ReadOwner);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    connection.open(connectionString(path));
-    EXPECT_TRUE(connection.tryExecuteScript(
-        "CREATE INDEX IF NOT EXISTS Budgets_Date ON Budgets (Budget_Date);", 100));
-    EXPECT_FALSE(connection.tryExecuteScript(kIndexScript, 100));
-    EXPECT_FALSE(connection.inTransaction());
-    EXPECT_EQ(indexesOf(connection), QStringList({"Budgets_Date"}));
-    connection.close();
+    EXPECT_EXIT(
+        {
+            Connection::releaseIdleHandles(path); // the pooled handle was opened for writing
+            if (!testsupport::makeFileReadOnly(path))
+                failInChild(QStringLiteral("the file could not be made read-only"));
+            Connection cnn;
+            cnn.open(connectionString(path));
+            if (!cnn.isReadOnly())
+                failInChild(QStringLiteral("the file can still be written"));
+            if (!cnn.tryExecuteScript(index, 100))
+                failInChild(QStringLiteral("a script with nothing to make gave up"));
+            if (cnn.tryExecuteScript(kIndexScript, 100))
+                failInChild(QStringLiteral("a script with something to make ran"));
+            if (cnn.inTransaction())
+                failInChild(QStringLiteral("a transaction was left open"));
+            if (indexesOf(cnn) != QStringList({"Budgets_Date"}))
+                failInChild(indexesOf(cnn).join(u','));
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
 }
