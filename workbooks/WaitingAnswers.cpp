@@ -15,11 +15,6 @@
 
 namespace workbooks {
 
-bool HoldsWaitingAnswer(const QString& userFilePath, const QString& recordedModified) {
-    const platform::sys::FindData found = platform::sys::GetFindData(userFilePath);
-    return found.found && !found.isFolder && found.modified != platform::db::parseDateTime(recordedModified);
-}
-
 bool ReplacingLosesAnswer(platform::db::Connection& cnn, const QString& userFilePath, const QString& budget) {
     const platform::sys::FindData found = platform::sys::GetFindData(userFilePath);
     if (!found.found || found.isFolder)
@@ -63,22 +58,35 @@ QString WaitingAnswerLine(const QString& userFilePath, int undecidedVersions) {
                      .arg(userFilePath, QString::number(undecidedVersions));
 }
 
+std::optional<QString> WaitingAnswerOf(platform::db::Connection& cnn, const QString& userFilePath,
+                                       const QString& budget, const BaseKeys& keys) {
+    const int undecided = UndecidedVersionCount(userFilePath, keys);
+    if (undecided > 0 || ReplacingLosesAnswer(cnn, userFilePath, budget))
+        return WaitingAnswerLine(userFilePath, undecided);
+    return std::nullopt;
+}
+
 QStringList UserFilesWithWaitingAnswers(platform::db::Connection& cnn, const QString& masterFile,
                                         const QString& budget) {
-    QStringList waiting;
+    QStringList paths;
+    QStringList lines;
+    const BaseKeys keys = BaseKeysOf(cnn);
     const platform::db::SqlCondition master =
         platform::db::sameNames({{"Master_File", masterFile}, {"Budget_Name", budget}});
     for (platform::db::Recordset rows = platform::db::Recordset::open(
              cnn,
-             QStringLiteral("SELECT UFNPath, UF_Modified_Date FROM Worksheets WHERE ") + master.sql +
+             QStringLiteral("SELECT UFNPath FROM Worksheets WHERE ") + master.sql +
                  QStringLiteral(" AND UF_Create_Date IS NOT NULL AND UFNPath IS NOT NULL ORDER BY rowid"),
              master.values);
          !rows.eof(); rows.moveNext()) {
         const QString path = rows.value(0).toString();
-        if (HoldsWaitingAnswer(path, rows.value(1).toString()) && !waiting.contains(path))
-            waiting << path;
+        if (paths.contains(path))
+            continue;
+        paths << path;
+        if (const std::optional<QString> line = WaitingAnswerOf(cnn, path, budget, keys))
+            lines << *line;
     }
-    return waiting;
+    return lines;
 }
 
 } // namespace workbooks

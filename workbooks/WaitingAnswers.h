@@ -8,16 +8,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace platform::db {
 class Connection;
 }
 
 namespace workbooks {
-
-// True when the file at userFilePath is there and its last-write time is not the recorded one
-// (the text of UF_Modified_Date).
-bool HoldsWaitingAnswer(const QString& userFilePath, const QString& recordedModified);
 
 // True when replacing the file at userFilePath would lose what it holds: the file is there, no
 // worksheet row of the budget records it (cut or merged) with the last-write time it has now, and
@@ -38,8 +35,15 @@ int UndecidedVersionCount(const QString& userFilePath, const BaseKeys& keys);
 // undecided versions kept beside it, when there are any.
 QString WaitingAnswerLine(const QString& userFilePath, int undecidedVersions);
 
-// The paths of the cut user files of the master workbook in the budget (names equal, letter case
-// aside) that hold waiting answers, in the order of their rows.
+// Whether the user file at userFilePath holds answers not merged yet, as every question about
+// waiting answers judges it: versions kept beside it are not decided yet, or replacing the file
+// would lose what it holds (ReplacingLosesAnswer). Its line for the question (WaitingAnswerLine)
+// when it does.
+std::optional<QString> WaitingAnswerOf(platform::db::Connection& cnn, const QString& userFilePath,
+                                       const QString& budget, const BaseKeys& keys);
+
+// The lines (WaitingAnswerOf) of the cut user files of the master workbook in the budget (names
+// equal, letter case aside) that hold waiting answers, in the order of their rows.
 QStringList UserFilesWithWaitingAnswers(platform::db::Connection& cnn, const QString& masterFile,
                                         const QString& budget);
 

@@ -37,7 +37,9 @@ std::optional<qint64> WorksheetRecordId(platform::db::Connection& cnn, const QSt
 bool DeleteWorksheetRecord(const QString& sheetName);
 
 // Asked before the records are rebuilt while user files of the master file hold answers not
-// merged yet (paths, one a line): the rebuild drops their records and assignments.
+// merged yet, judged as a second cut judges them (workbooks/WaitingAnswers.h: versions kept from the
+// mail and not decided yet count): their paths, one a line, each with the number of such versions
+// when there are any. The rebuild drops their records and assignments.
 inline const QString kClearWaitingAnswersQuestion = QStringLiteral(
     "These user files of the workbook hold answers that have not been merged into it yet:\n%1\n"
     "Clear Records deletes their records and assignments, so that no update run merges those answers. "

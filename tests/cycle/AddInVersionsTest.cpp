@@ -1,7 +1,8 @@
 // The versions of a user file kept from the mail, in Lumisheet with the real add-in on the budget of
 // registerAndCut: Run Budget's Status tab opens the versions window, which puts a version set aside
 // back in place of Ann's Sales.xlsx (the file it replaces kept as a version), and the next update
-// run of the add-in merges it into the master on disk.
+// run of the add-in merges it into the master on disk. Clear Records asks about a version kept and
+// not decided yet as about an answer not merged, naming how many, and Enter keeps the records.
 #include "AddInCycleFixture.h"
 #include "lumicell/frmRun.h"
 #include "mail/frmVersions.h"
@@ -42,6 +43,24 @@ protected:
         facts.setAside = setAside;
         workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(sales_);
         ASSERT_EQ(versions.keep(sales_, bytes, facts), workbooks::AnswerVersions::Kept::New);
+    }
+
+    // The Sync dialog over the master, opened from Build Budget.
+    QWidget& syncDialog() {
+        QWidget& build = addInDialog("mnuBuildBudget", "frmBuild");
+        control<QTabWidget>(build, "SSTab1").setCurrentIndex(kCreateUserFilesTab);
+        control<QPushButton>(build, "cmdSyncdb2ws").click();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmSync") && top->isVisible())
+                return *top;
+        ADD_FAILURE() << "no Sync dialog";
+        return build;
+    }
+
+    QStringList records() {
+        return rows("SELECT Worksheet_Name, User_Filename, MasterFiles_ID FROM Worksheets ORDER BY "
+                    "Worksheet_Name") +
+               rows("SELECT User_Filename, Users FROM UserFileTablesData ORDER BY User_Filename");
     }
 
     QString sales_;
@@ -112,6 +131,40 @@ TEST_F(AddInVersions, RunBudgetsVersionsPutsAVersionSetAsideBackAndTheNextUpdate
     EXPECT_EQ(cellOnDisk(plan_, "Sales", "B2"), "175");
     EXPECT_EQ(state(QStringLiteral("Sales.xlsx")), "0|0|booked");
     form.close();
+}
+
+// Sales.xlsx is as cut, but a version of Ann's answer kept beside it from the mail waits to be
+// decided: Clear Records asks about it, naming the version, and Enter keeps every record. Once the
+// version is set aside (decided), Clear Records asks nothing and rebuilds the records.
+TEST_F(AddInVersions, ClearRecordsCountsVersionsNotDecidedYetAsAnswersNotMerged) {
+    keepVersion(annsAnswer({{"B2", "150"}}), QString());
+    const QStringList before = records();
+
+    QWidget& sync = syncDialog();
+    ui().clear();
+    ui().pressEnter();
+    control<QPushButton>(sync, "cmdClearRec").click();
+    EXPECT_EQ(
+        ui().messageTexts(),
+        QStringList{
+            QStringLiteral("These user files of the workbook hold answers that have not been merged into it "
+                           "yet:\n") +
+            sales_ +
+            QStringLiteral(" (1 version kept from the mail, not decided yet)\nClear Records deletes "
+                           "their records and assignments, so that no update run merges those "
+                           "answers. Do you want to clear the records all the same?")});
+    EXPECT_EQ(records(), before);
+
+    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(sales_);
+    ASSERT_EQ(versions.versions().size(), 1u);
+    versions.noteSetAside(sales_, versions.versions().front().digest,
+                          QStringLiteral("not newer than the file held: mailed before it"));
+    ui().clear();
+    control<QPushButton>(sync, "cmdClearRec").click();
+    EXPECT_TRUE(ui().asked().empty()) << ui().messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(
+        rows("SELECT User_Filename FROM UserFileTablesData WHERE Budget_Name = ?", {kBudget}).isEmpty())
+        << "the records were rebuilt: " << rows("SELECT * FROM UserFileTablesData").join(u'|').toStdString();
 }
 
 } // namespace
