@@ -7,6 +7,7 @@
 #include "core/AppTitle.h"
 #include "core/ErrorMessage.h"
 #include "core/FormUnload.h"
+#include "core/ReadOnlyDatabase.h"
 #include "core/RunGuard.h"
 #include "core/SharedDatabase.h"
 #include "core/SystemOps.h"
@@ -92,6 +93,8 @@ void logOn(frmMain& main) {
                                 : QStringLiteral("Welcome, AdminUser!"));
                 SetNetworkMenuState(main, opts.SAAuth ? NetworkMenuState::SuperAdministrator
                                                       : NetworkMenuState::Administrator);
+                // Another database now: one that cannot be written is said once, as at start-up.
+                core::SayWhenMasterDatabaseReadOnly();
             }
             opts.SetPwd = false;
             return;
@@ -132,6 +135,7 @@ void logOff(frmMain& main) {
     SetNetworkMenuState(main, NetworkMenuState::Local);
     opts.LoggedOff = true;
     opts.LoggedOn = opts.LoggingOn = opts.LoggingOff = false;
+    core::SayWhenMasterDatabaseReadOnly(); // back on the local database, said as at start-up
 }
 
 // The permissions a new file in the shared folder gets, so that the other administrators can

@@ -125,6 +125,8 @@ void logOnToNetwork() {
                 options.DatabaseMode = QStringLiteral("Network");
                 say(options.SAAuth ? QStringLiteral("Welcome, Super-Admin_User!")
                                    : QStringLiteral("Welcome, AdminUser!"));
+                // The checks spoke of the local database; the network one is said of here.
+                core::SayWhenMasterDatabaseReadOnly();
             }
             options.SetPwd = false;
             break;

@@ -7,14 +7,18 @@
 #include "MainWindowFixture.h"
 #include "admin/NetworkSettings.h"
 #include "core/FormUnload.h"
+#include "core/ReadOnlyDatabase.h"
 #include "lumidesk/DataEnvironment1.h"
+#include "lumidesk/Startup.h"
 #include "platform/db/Presence.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScriptedUi.h"
 #include "support/WindowScript.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <sys/stat.h>
 
 using platform::ui::Answer;
@@ -254,5 +258,79 @@ TEST_F(NetworkCommandsTest, CommandsOutsideTheirModeAreRefused) {
              << QStringLiteral("You are not logged into the network database!");
     EXPECT_EQ(ui->messageTexts(), expected);
 }
+
+// A logon (from the menu, or at start-up), or a log-off, that goes over to a database that cannot be
+// written (its file without write permission, made so in a child process for any user, the superuser
+// included) says so once there, as the start-up's checks do; the database left could be written.
+// (Over to one that can be written, nothing is said: MakeLogOffAndLogOnAgainFollowTheirMenuStates.)
+enum class Over { LogOn, LogOnAtStartUp, LogOff };
+
+struct DatabaseSwitch {
+    const char* name;
+    Over over;
+};
+
+void PrintTo(const DatabaseSwitch& change, std::ostream* os) {
+    *os << change.name;
+}
+
+class OverToAReadOnlyDatabase : public NetworkCommandsTest,
+                                public ::testing::WithParamInterface<DatabaseSwitch> {};
+
+TEST_P(OverToAReadOnlyDatabase, SaysSoOnceThere) {
+    const Over over = GetParam().over;
+    {
+        testsupport::ScopedScriptedUi ui;
+        makeNetworkDatabase(*ui);
+        ASSERT_EQ(core::gOptions->DatabaseMode, QStringLiteral("Network"));
+        if (over != Over::LogOff) {
+            ui->answerMessages({Answer::Yes});
+            lumidesk::mnuLogon_Click(main_);
+            ASSERT_EQ(core::gOptions->DatabaseMode, QStringLiteral("Local"));
+        }
+        EXPECT_FALSE(ui->messageTexts().join(u'|').contains(QStringLiteral("cannot be written")))
+            << ui->messageTexts().join(u'|').toStdString();
+    }
+    const QString target = over == Over::LogOff ? core::gCnn->LocalCnnPath() : netPath();
+    const QString first = over == Over::LogOff ? QStringLiteral("Do you want to logoff the network database?")
+                                               : QStringLiteral("Welcome, Super-Admin_User!");
+    EXPECT_EXIT(
+        {
+            platform::db::Connection::releaseIdleHandles(target);
+            if (!testsupport::makeFileReadOnly(target))
+                _exit(2);
+            testsupport::ScopedScriptedUi ui;
+            WindowScript script;
+            if (over == Over::LogOff) {
+                ui->answerMessages({Answer::Yes});
+                lumidesk::mnuLogon_Click(main_);
+            } else if (over == Over::LogOn) {
+                logOnAsAnn(script);
+                lumidesk::mnuLogon_Click(main_);
+            } else {
+                // Set to log on to the network database at start-up, the splash left out.
+                for (const auto& [section, key, value] :
+                     {std::tuple{"Network", "OpenLocal", "0"}, {"Options", "Splash", "1"}})
+                    platform::sys::writeSetting(platform::sys::kDesktopApplication,
+                                                QString::fromLatin1(section), QString::fromLatin1(key),
+                                                QString::fromLatin1(value));
+                logOnAsAnn(script);
+                if (!lumidesk::RunStartup())
+                    _exit(3);
+            }
+            const QStringList expected = QStringList(first) << core::kReadOnlyDatabaseText.arg(target);
+            const bool once = ui->messageTexts() == expected && core::gCnn->LumiCnnPath() == target;
+            if (!once)
+                std::fprintf(stderr, "said: %s\n", qPrintable(ui->messageTexts().join(u'|')));
+            _exit(once ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, OverToAReadOnlyDatabase,
+                         ::testing::Values(DatabaseSwitch{"LogOnToTheNetworkDatabase", Over::LogOn},
+                                           DatabaseSwitch{"LogOnAtStartUp", Over::LogOnAtStartUp},
+                                           DatabaseSwitch{"LogOffToTheLocalDatabase", Over::LogOff}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
