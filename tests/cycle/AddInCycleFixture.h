@@ -14,6 +14,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -119,6 +120,22 @@ protected:
         return *window_;
     }
     QWidget& runBudget() { return addInDialog("mnuRunBudget", "frmRunBudget"); }
+    // Build Budget, on one of its tabs.
+    QWidget& buildBudgetOn(int tab) {
+        QWidget& build = addInDialog("mnuBuildBudget", "frmBuild");
+        control<QTabWidget>(build, "SSTab1").setCurrentIndex(tab);
+        return build;
+    }
+    // The Sync dialog over the master, opened from Build Budget.
+    QWidget& syncDialog() {
+        QWidget& build = buildBudgetOn(kCreateUserFilesTab);
+        control<QPushButton>(build, "cmdSyncdb2ws").click();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmSync") && top->isVisible())
+                return *top;
+        ADD_FAILURE() << "no Sync dialog";
+        return build;
+    }
 
     static QStringList column(const platform::ui::DataGrid& grid, int col) {
         QStringList texts;

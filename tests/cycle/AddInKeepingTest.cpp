@@ -37,23 +37,6 @@ protected:
         ui().clear();
     }
 
-    QWidget& buildBudgetOn(int tab) {
-        QWidget& build = addInDialog("mnuBuildBudget", "frmBuild");
-        control<QTabWidget>(build, "SSTab1").setCurrentIndex(tab);
-        return build;
-    }
-
-    // The Sync dialog over the master, opened from Build Budget.
-    QWidget& syncDialog() {
-        QWidget& build = buildBudgetOn(kCreateUserFilesTab);
-        control<QPushButton>(build, "cmdSyncdb2ws").click();
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String("frmSync") && top->isVisible())
-                return *top;
-        ADD_FAILURE() << "no Sync dialog";
-        return build;
-    }
-
     QStringList records() {
         return rows(
                    "SELECT Worksheet_Name, User_Filename, UFNPath, UF_Modified_Date FROM Worksheets ORDER BY "

@@ -45,18 +45,6 @@ protected:
         ASSERT_EQ(versions.keep(sales_, bytes, facts), workbooks::AnswerVersions::Kept::New);
     }
 
-    // The Sync dialog over the master, opened from Build Budget.
-    QWidget& syncDialog() {
-        QWidget& build = addInDialog("mnuBuildBudget", "frmBuild");
-        control<QTabWidget>(build, "SSTab1").setCurrentIndex(kCreateUserFilesTab);
-        control<QPushButton>(build, "cmdSyncdb2ws").click();
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String("frmSync") && top->isVisible())
-                return *top;
-        ADD_FAILURE() << "no Sync dialog";
-        return build;
-    }
-
     QStringList records() {
         return rows("SELECT Worksheet_Name, User_Filename, MasterFiles_ID FROM Worksheets ORDER BY "
                     "Worksheet_Name") +
