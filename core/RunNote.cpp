@@ -1,9 +1,10 @@
 // See RunNote.h.
 #include "core/RunNote.h"
 
+#include "platform/sys/FileWriting.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QSysInfo>
 #include <vector>
@@ -36,25 +37,29 @@ QString oneField(QString text) {
 }
 
 // Writes the lines whole beside the note and renames them over it, so that a reader never sees
-// half a note, with the database's permissions; without lines the note goes. A note that cannot
-// be written only leaves the other programs' refusals without names.
+// half a note, with the database's permissions; without lines the note goes. The note matters
+// only while its runs go on (a line a crash leaves behind is dropped by the next run), so it is
+// not synced to the disk. A note that cannot be written only leaves the other programs'
+// refusals without names.
 void store(const QString& path, const QString& databasePath, const std::vector<Line>& lines) {
     if (lines.empty()) {
         QFile::remove(path);
         return;
     }
-    QSaveFile note(path);
-    if (!note.open(QIODevice::WriteOnly))
-        return;
+    QByteArray text;
     for (const Line& line : lines)
-        note.write((oneField(line.owner) + u'\t' + oneField(line.run.program) + u'\t' +
-                    oneField(line.run.run) + u'\n')
-                       .toUtf8());
-    if (!note.commit())
-        return;
-    const QFile::Permissions mode = QFile::permissions(databasePath);
-    if (mode != QFile::Permissions())
-        QFile::setPermissions(path, mode);
+        text += (oneField(line.owner) + u'\t' + oneField(line.run.program) + u'\t' + oneField(line.run.run) +
+                 u'\n')
+                    .toUtf8();
+    platform::sys::FileWriteOptions options;
+    options.lastingAsLongAsTheProcess();
+    if (const QFile::Permissions mode = QFile::permissions(databasePath); mode != QFile::Permissions())
+        options.withPermissions(mode);
+    try {
+        platform::sys::WriteFileChecked(path, text, options);
+    } catch (const platform::sys::FileError&) {
+        // told by the refusals without names
+    }
 }
 
 } // namespace

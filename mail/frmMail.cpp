@@ -77,12 +77,15 @@ void frmMail::Form_Unload() {
     if (unloaded_)
         return;
     unloaded_ = true;
-    auto value = [](const QCheckBox* box) {
-        return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    // Each write replaces the settings file and syncs it: a switch is written only when the box
+    // no longer shows what the settings say.
+    const auto keep = [](const QString& key, const QCheckBox* box) {
+        if (box->isChecked() != runtimeFlag(key))
+            writeRuntimeSetting(key, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     };
-    writeRuntimeSetting(QStringLiteral("AddDueDate"), value(panel_->chkAddDueDate()));
-    writeRuntimeSetting(QStringLiteral("AddFN"), value(panel_->chkAddFN()));
-    writeRuntimeSetting(QStringLiteral("SetDueDateAll"), value(panel_->chkDueDateAll()));
+    keep(QStringLiteral("AddDueDate"), panel_->chkAddDueDate());
+    keep(QStringLiteral("AddFN"), panel_->chkAddFN());
+    keep(QStringLiteral("SetDueDateAll"), panel_->chkDueDateAll());
     if (core::gOptions && core::gOptions->ActiveForm == this)
         core::gOptions->ActiveForm = nullptr;
     // Unloaded: no longer found by its form name, even before it is destroyed.

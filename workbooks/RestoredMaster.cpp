@@ -113,14 +113,15 @@ core::CellError errorRow(const LostAnswer& answer, const QString& masterFile) {
 
 } // namespace
 
-int CheckRestoredMaster(platform::db::Connection& cnn, const BaseKeys& keys, platform::sheet::Workbook& book,
-                        const QString& masterPath, qint64 masterId) {
+RestoredMasterCheck CheckRestoredMaster(platform::db::Connection& cnn, const BaseKeys& keys,
+                                        platform::sheet::Workbook& book, const QString& masterPath,
+                                        qint64 masterId) {
     const QByteArray digest = FileDigest(masterPath);
     if (digest.isEmpty())
-        return 0;
+        return {};
     const std::optional<MasterSave> saved = RecordedMasterSave(cnn, masterPath);
     if (saved && saved->digest == digest)
-        return 0;
+        return {};
     const std::vector<LostAnswer> lost =
         saved ? lostAnswers(cnn, keys, book, masterId) : std::vector<LostAnswer>();
     const QString masterFile = book.name();
@@ -145,9 +146,7 @@ int CheckRestoredMaster(platform::db::Connection& cnn, const BaseKeys& keys, pla
     core::LogCellErrors(kept);
     // The file of now is the one the users' values were measured against: asked once. Written
     // back, the turn's save records the master it writes.
-    if (written == 0)
-        RecordMasterSave(cnn, masterPath, digest);
-    return written;
+    return {written, written == 0 ? digest : QByteArray()};
 }
 
 } // namespace workbooks

@@ -6,10 +6,11 @@
 // and which the administrator did not decide at that merge (a correction, a refusal, a kept
 // value), are listed in one question for the master, naming the file, the cell and both values.
 // Yes writes the users' values back; No, the default, keeps the master's and writes the users'
-// values to the errors table. The master's digest of now is recorded then, so that the question
-// comes once.
+// values to the errors table. The master's digest of now is recorded then, with the bookings of
+// the master's turn, so that the question comes once.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform::db {
@@ -34,10 +35,21 @@ inline const QString kRestoredCellLine =
     QStringLiteral("%1, sheet '%2', %3: %4 in the master, %5 sent by the user");
 inline constexpr int kRestoredCellsListed = 30;
 
+// What the check of a master found.
+struct RestoredMasterCheck {
+    // The cells written back into the workbook: the turn then saves it, which records its digest.
+    int written = 0;
+    // The digest of the master's file as it is now, when it is to be recorded as the file the
+    // users' values were measured against (the question, if any, was asked of it); empty when
+    // nothing is to be recorded. The turn records it with its own bookings, in the same commit.
+    QByteArray digestToRecord;
+};
+
 // Checks the master workbook `book` (file masterPath, row masterId of MasterFiles) before its turn;
-// no write transaction may be open. Answers how many cells were written back into `book` (the
-// turn then saves it, which records its digest). Throws on a failure of the database.
-int CheckRestoredMaster(platform::db::Connection& cnn, const BaseKeys& keys, platform::sheet::Workbook& book,
-                        const QString& masterPath, qint64 masterId);
+// no write transaction may be open. Writes nothing to the master database but the errors rows of
+// the values kept. Throws on a failure of the database.
+RestoredMasterCheck CheckRestoredMaster(platform::db::Connection& cnn, const BaseKeys& keys,
+                                        platform::sheet::Workbook& book, const QString& masterPath,
+                                        qint64 masterId);
 
 } // namespace workbooks

@@ -21,6 +21,7 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sys/FileFacts.h"
+#include "platform/sys/FileWriting.h"
 #include "platform/ui/StatusLine.h"
 #include "platform/ui/Ui.h"
 #include "workbooks/CheckUserFilesExist.h"
@@ -35,6 +36,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -210,12 +212,17 @@ private:
         gUpdate->MFOpen = true;
         // A master put back from a copy since the last save is noticed before any file is merged
         // into it; values written back count as written, so the master is saved.
-        if (!previewing())
-            written_ +=
+        if (!previewing()) {
+            const RestoredMasterCheck check =
                 CheckRestoredMaster(gUpdate->Cnn(), gUpdate->baseKeys(), book, master_.fullPath, master_.id);
+            written_ += check.written;
+            checkedDigest_ = check.digestToRecord;
+        }
         Recordset files = selectUserFiles();
-        if (files.eof() && written_ == 0)
+        if (files.eof() && written_ == 0) {
+            recordCheckedMaster();
             return Turn::Done;
+        }
         gUpdate->WSRecords = files.recordCount();
         gUpdate->WSProcessed = 0;
         for (; !files.eof(); files.moveNext()) {
@@ -437,6 +444,8 @@ private:
         }
         if (!savedDigest.isEmpty())
             RecordMasterSave(cnn, master_.fullPath, savedDigest);
+        else if (!checkedDigest_.isEmpty())
+            RecordMasterSave(cnn, master_.fullPath, checkedDigest_);
         if (saved || (!previewing() && merged_ > 0 && onDisk))
             cnn.execute(
                 QStringLiteral("UPDATE MasterFiles SET MF_Modified_Date = ?, MFPwdsSet = MAX(MFPwdsSet, ?) "
@@ -448,25 +457,45 @@ private:
     // The bases of the user files the master now holds on disk: what each user sent. Written
     // after the save, so that a stop between the two makes the next run compare against the
     // earlier base, which finds the values in the master already (or asks where the master's
-    // differ), and never loses a change. A file whose base cannot be written gets an errors row
-    // and is not booked: it waits, and the next run merges it again the same way. The run says
-    // it once, at its end.
+    // differ), and never loses a change. Each folder of bases is synced once, after the last base
+    // written into it and before the bookings that count its files as merged. A file whose base
+    // cannot be written (or whose folder cannot be synced) gets an errors row and is not booked:
+    // it waits, and the next run merges it again the same way. The run says it once, at its end.
     void keepBases() {
+        std::vector<std::pair<QString, std::vector<Booking*>>> folders; // in the order first written
         for (Booking& booking : bookings_) {
             if (!booking.inMaster || !booking.sent)
                 continue;
             try {
-                booking.sent->write(booking.path, gUpdate->baseKeys());
+                booking.sent->write(booking.path, gUpdate->baseKeys(), UserFileBases::FolderSync::Later);
+                const QString folder = QFileInfo(UserFileBasePath(booking.path)).absolutePath();
+                auto found = std::find_if(folders.begin(), folders.end(),
+                                          [&](const auto& entry) { return entry.first == folder; });
+                if (found == folders.end())
+                    found = folders.insert(folders.end(), {folder, {}});
+                found->second.push_back(&booking);
             } catch (const std::exception& error) {
-                const QString reason = core::ErrorInfoOf(error).description;
-                core::LogUserFileError(QFileInfo(booking.path).fileName(), master_.file, reason,
-                                       request_.budget, platform::sys::GetFileModifiedText(booking.path));
-                booking.baseWritten = false;
-                --merged_;
-                noteUnwritten(booking.path, error);
+                baseNotWritten(booking, error);
             }
             booking.sent.reset();
         }
+        for (const auto& [folder, written] : folders) {
+            try {
+                platform::sys::SyncFolder(folder);
+            } catch (const std::exception& error) {
+                for (Booking* booking : written)
+                    baseNotWritten(*booking, error);
+            }
+        }
+    }
+
+    void baseNotWritten(Booking& booking, const std::exception& error) {
+        const QString reason = core::ErrorInfoOf(error).description;
+        core::LogUserFileError(QFileInfo(booking.path).fileName(), master_.file, reason, request_.budget,
+                               platform::sys::GetFileModifiedText(booking.path));
+        booking.baseWritten = false;
+        --merged_;
+        noteUnwritten(booking.path, error);
     }
 
     void noteUnwritten(const QString& path, const std::exception& error) {
@@ -487,13 +516,26 @@ private:
         return false;
     }
 
-    // Books the outcomes that do not depend on the master's file.
+    // Books the outcomes that do not depend on the master's file, with the master as checked at
+    // the start of the turn (its file is the one checked: nothing of the turn reached it).
     void bookApartFromMaster() {
         platform::db::Connection& cnn = gUpdate->Cnn();
         platform::db::Transaction transaction(cnn);
         for (const Booking& booking : bookings_)
             if (!booking.inMaster)
                 write(cnn, booking);
+        if (!checkedDigest_.isEmpty())
+            RecordMasterSave(cnn, master_.fullPath, checkedDigest_);
+        transaction.commit();
+    }
+
+    // The master as checked, recorded alone: for a turn that has nothing else to book.
+    void recordCheckedMaster() {
+        if (checkedDigest_.isEmpty())
+            return;
+        platform::db::Connection& cnn = gUpdate->Cnn();
+        platform::db::Transaction transaction(cnn);
+        RecordMasterSave(cnn, master_.fullPath, checkedDigest_);
         transaction.commit();
     }
 
@@ -513,6 +555,9 @@ private:
     const MasterFile& master_;
     UnwrittenBases& unwritten_;
     std::vector<Booking> bookings_;
+    // The master's digest as checked at the start of the turn, to be recorded with the turn's
+    // bookings (RestoredMaster.h); empty when there is none to record.
+    QByteArray checkedDigest_;
     int written_ = 0;
     int merged_ = 0;    // compared and merged, with or without a change
     int previewed_ = 0; // compared and shown in preview mode

@@ -8,6 +8,7 @@
 #include "platform/sheet/CellAddress.h"
 #include "platform/sys/Digest.h"
 #include "platform/sys/FileFacts.h"
+#include "platform/sys/FileWriting.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -429,7 +430,7 @@ QByteArray UserFileBases::body() const {
     return out.result();
 }
 
-void UserFileBases::write(const QString& userFilePath, const BaseKeys& keys) const {
+void UserFileBases::write(const QString& userFilePath, const BaseKeys& keys, FolderSync folderSync) const {
     if (keys.own.isEmpty())
         throw platform::sys::FileError("The bases of the user files cannot be written: the master database "
                                        "holds no key for them.");
@@ -442,7 +443,11 @@ void UserFileBases::write(const QString& userFilePath, const BaseKeys& keys) con
         QFile::setPermissions(folder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    platform::sys::WriteFileReplacing(path, bytes);
+    platform::sys::FileWriteOptions options;
+    options.withPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (folderSync == FolderSync::Later)
+        options.folderSyncedLater();
+    platform::sys::WriteFileChecked(path, bytes, options);
 }
 
 void UserFileBases::keepSent(const QString& cutId, bool values, CellTexts cells, TakenVersion version) {

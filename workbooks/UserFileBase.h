@@ -127,9 +127,15 @@ public:
         found_ = Found::NotOurs;
     }
 
+    // How a write leaves the folder of the bases.
+    enum class FolderSync {
+        Now,   // synced at once: the new bases survive a crash when the write returns
+        Later, // left to the caller, which writes more bases there first (platform::sys::SyncFolder)
+    };
+
     // Writes the bases beside the user file with the database's own key, atomically and readable
     // by the owner only. Throws platform::sys::FileError.
-    void write(const QString& userFilePath, const BaseKeys& keys) const;
+    void write(const QString& userFilePath, const BaseKeys& keys, FolderSync folder = FolderSync::Now) const;
 
     // The bases in bytes without their digest, and back; for the file routines and the fuzz
     // target. parse answers none for bytes that are no bases.

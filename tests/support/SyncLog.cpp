@@ -18,6 +18,14 @@ QStringList& logged() {
     static QStringList paths;
     return paths;
 }
+QList<qsizetype>& probedAt() {
+    static QList<qsizetype> answers;
+    return answers;
+}
+std::function<qsizetype()>& probe() {
+    static std::function<qsizetype()> asked;
+    return asked;
+}
 
 void note(int fd) {
     ++gSyncs;
@@ -29,6 +37,8 @@ void note(int fd) {
     const QString path = size > 0 ? QFile::decodeName(QByteArray(target, int(size))) : QString();
     const std::lock_guard lock(gMutex);
     logged() << path;
+    if (probe())
+        probedAt() << probe()();
 }
 
 // Whether the synced path is the file at path or the file written beside it to replace it.
@@ -62,14 +72,18 @@ quint64 syncCount() {
     return gSyncs.load();
 }
 
-SyncLog::SyncLog() {
+SyncLog::SyncLog(std::function<qsizetype()> asked) {
     const std::lock_guard lock(gMutex);
     logged().clear();
+    probedAt().clear();
+    probe() = std::move(asked);
     gLogging = true;
 }
 
 SyncLog::~SyncLog() {
     gLogging = false;
+    const std::lock_guard lock(gMutex);
+    probe() = nullptr;
 }
 
 QStringList SyncLog::paths() const {
@@ -77,9 +91,18 @@ QStringList SyncLog::paths() const {
     return logged();
 }
 
+QList<qsizetype> SyncLog::probed() const {
+    const std::lock_guard lock(gMutex);
+    return probedAt();
+}
+
 qsizetype SyncLog::firstOf(const QString& path) const {
+    return nextOf(path, 0);
+}
+
+qsizetype SyncLog::nextOf(const QString& path, qsizetype from) const {
     const QStringList all = paths();
-    for (qsizetype i = 0; i < all.size(); ++i)
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < all.size(); ++i)
         if (isOf(all[i], path))
             return i;
     return -1;
