@@ -287,15 +287,14 @@ private:
         return target;
     }
 
-    // A user file the cut would replace that may hold answers: the file on disk is not the one a
-    // row of the budget records as cut or merged, or versions kept from the mail beside it are not
-    // decided yet (their number set in `undecided`; WaitingAnswers.h) -- a later cut's first answer
-    // ends them. A file of another budget's row is never cut over, and so not asked about.
-    bool mayHoldAnswer(const Target& target, const BaseKeys& keys, int& undecided) {
+    // A user file the cut would replace that may hold answers, judged as every question about
+    // waiting answers judges it (WaitingAnswers.h): its line for the question when it does. A
+    // later cut's first answer ends the versions kept of earlier cuts. A file of another budget's
+    // row is never cut over, and so not asked about.
+    std::optional<QString> waitingAnswer(const Target& target, const BaseKeys& keys) {
         if (OtherBudgetRecordingUserFile(query_.Cnn(), target.path, context()))
-            return false;
-        undecided = UndecidedVersionCount(target.path, keys);
-        return undecided > 0 || (target.exists && ReplacingLosesAnswer(query_.Cnn(), target.path, context()));
+            return std::nullopt;
+        return WaitingAnswerOf(query_.Cnn(), target.path, context(), keys);
     }
 
     // Before anything is replaced: when user files to be cut may hold answers not merged yet,
@@ -307,11 +306,12 @@ private:
         QStringList lines;
         const BaseKeys keys = BaseKeysOf(query_.Cnn());
         for (; !sheets.eof(); sheets.moveNext()) {
-            int undecided = 0;
-            if (const std::optional<Target> target = targetOf(sheets);
-                target && !waiting.contains(target->path) && mayHoldAnswer(*target, keys, undecided)) {
+            const std::optional<Target> target = targetOf(sheets);
+            if (!target || waiting.contains(target->path))
+                continue;
+            if (const std::optional<QString> line = waitingAnswer(*target, keys)) {
                 waiting << target->path;
-                lines << WaitingAnswerLine(target->path, undecided);
+                lines << *line;
             }
         }
         withoutFolder_.clear();
