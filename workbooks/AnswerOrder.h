@@ -18,6 +18,7 @@
 #pragma once
 
 #include "workbooks/AnswerVersions.h"
+#include "workbooks/TakenVersions.h"
 #include "workbooks/UserFileBase.h"
 
 #include <QString>
@@ -31,9 +32,9 @@ struct AnswerOrder {
 };
 
 // Where `answer` stands against `held` (the file on the user file's path now), both versions of
-// one cut whose taken versions `base` keeps (null: none kept). notBefore: the cut's time, or the
-// register row's creation on a path with no recorded cut; invalid when neither is known.
-AnswerOrder OrderAgainstHeld(const VersionFacts& answer, const VersionFacts& held, const UserFileBase* base,
+// one cut whose versions taken so far are `taken`. notBefore: the cut's time, or the register
+// row's creation on a path with no recorded cut; invalid when neither is known.
+AnswerOrder OrderAgainstHeld(const VersionFacts& answer, const VersionFacts& held, const TakenVersions& taken,
                              const QDateTime& notBefore);
 
 // The earliest time that may order answers of the cut: the cut's own time when its identifier

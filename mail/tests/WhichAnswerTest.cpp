@@ -55,8 +55,9 @@ protected:
 
     // The user file written as the cut writes it: the sheet stamped with its cut, the cut's base
     // (of `rows` rows) and version kept beside it before and after the save, the cut recorded for
-    // the path.
-    void cutAsTheProgramDoes(const QString& cutId, int rows = 2) {
+    // the path. The versions kept of earlier cuts stay, as the program's cut leaves them, only when
+    // `keepVersions` says so.
+    void cutAsTheProgramDoes(const QString& cutId, int rows = 2, bool keepVersions = false) {
         std::unique_ptr<platform::sheet::Workbook> book =
             platform::sheet::Workbook::create(QStringLiteral("Summary"));
         book->sheet(0).setEntry({1, 1}, QStringLiteral("Item"));
@@ -76,7 +77,8 @@ protected:
         });
         workbooks::RecordUserFileCut(cnn, path_, cutId);
         // Each case answers a cut of its own: no version of another case is kept.
-        QDir(workbooks::AnswerVersionsFolder(path_)).removeRecursively();
+        if (!keepVersions)
+            QDir(workbooks::AnswerVersionsFolder(path_)).removeRecursively();
     }
 
     // Ann's answer: the cut file with B2 typed, saved by openpyxl, the time her program saved it
@@ -905,7 +907,8 @@ TEST_F(WhichAnswer, AnswersOfAnEarlierCutOrOfNoCutAreMeasuredFirstThenOfferedInT
     ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", taken}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
     collect();
     ASSERT_EQ(readFile(path_), taken);
-    cutAsTheProgramDoes(QStringLiteral("20250305T090000Z-00c0ffef"));
+    // Cut again as the program cuts: the versions of the first cut stay, the one taken with them.
+    cutAsTheProgramDoes(QStringLiteral("20250305T090000Z-00c0ffef"), 2, true);
     const QByteArray recut = readFile(path_);
 
     // Sent again after the cut: older than nothing it could replace, it goes without a question.
