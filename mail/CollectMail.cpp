@@ -261,14 +261,16 @@ const QString kVersionNotKeptText =
 
 // The file on the user file's path now, with what is known of it: its bytes, and its facts -- the
 // mail that brought it and when, from the versions kept or those taken; else when it was put on
-// the path; its writer and save time from the file itself unless kept already.
+// the path; its writer and save time from the file itself unless kept already. The file as cut,
+// which any answer replaces, is read for its writer and save time only when they are `shown`
+// (in the list of answers to decide): the cut wrote it, so it opens.
 struct Held {
     QByteArray bytes;
     workbooks::VersionFacts facts;
     bool workbook = true; // false for a file that is no workbook that opens: no answer to order against
 };
 std::optional<Held> heldFile(const QString& path, const workbooks::TakenVersions& taken,
-                             const workbooks::AnswerVersions& versions) {
+                             const workbooks::AnswerVersions& versions, bool shown = true) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -278,11 +280,13 @@ std::optional<Held> heldFile(const QString& path, const workbooks::TakenVersions
     const workbooks::VersionFacts* kept = versions.find(digest);
     held.facts = workbooks::FactsOf(known ? *known : workbooks::TakenVersion{digest, {}, {}}, kept);
     if (!kept) {
-        const ReturnedFileCheck check = CheckReturnedFile(held.bytes, QFileInfo(path).fileName());
-        held.workbook = check.refusal.isEmpty();
-        held.facts.savedAt = check.savedAt;
-        held.facts.writer = check.writer;
         held.facts.arrivedAt = QFileInfo(path).lastModified().toUTC();
+        if (shown || !(known && known->asCut)) {
+            const ReturnedFileCheck check = CheckReturnedFile(held.bytes, QFileInfo(path).fileName());
+            held.workbook = check.refusal.isEmpty();
+            held.facts.savedAt = check.savedAt;
+            held.facts.writer = check.writer;
+        }
     }
     return held;
 }
@@ -921,9 +925,10 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     const workbooks::VersionFacts* known = versions.find(digest);
     if (known)
         facts = *known;
-    const std::optional<Held> held = heldFile(target->path, taken, versions);
+    // Only an answer that needs the administrator's word is shown against the file held.
+    const std::optional<Held> held = heldFile(target->path, taken, versions, !needsWord.isEmpty());
     const QDateTime notBefore = workbooks::AnswersNotBefore(
-        cutId, workbooks::RegisteredAt(cnn_, context_, target->userFile, target->masterFile));
+        cutId, [&] { return workbooks::RegisteredAt(cnn_, context_, target->userFile, target->masterFile); });
     QString setAside;
     Place place = held && held->workbook
                       ? placeAgainstHeld(facts, held->facts, answer, name, taken, notBefore, setAside)

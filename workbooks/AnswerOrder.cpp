@@ -41,9 +41,9 @@ QString VersionTimeText(const VersionFacts& version) {
     return VersionTimeText(TakenVersion{version.digest, version.savedAt, version.mailedAt});
 }
 
-QDateTime AnswersNotBefore(const QString& cutId, const QDateTime& registered) {
+QDateTime AnswersNotBefore(const QString& cutId, const std::function<QDateTime()>& registered) {
     const QDateTime cut = CutTime(cutId);
-    return cut.isValid() ? cut : registered;
+    return cut.isValid() ? cut : registered();
 }
 
 VersionFacts FactsOf(const TakenVersion& taken, const VersionFacts* kept) {

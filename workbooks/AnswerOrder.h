@@ -22,6 +22,7 @@
 #include "workbooks/UserFileBase.h"
 
 #include <QString>
+#include <functional>
 
 namespace workbooks {
 
@@ -38,8 +39,9 @@ AnswerOrder OrderAgainstHeld(const VersionFacts& answer, const VersionFacts& hel
                              const QDateTime& notBefore);
 
 // The earliest time that may order answers of the cut: the cut's own time when its identifier
-// holds one, else `registered` (when the user file's register row was made; invalid if unknown).
-QDateTime AnswersNotBefore(const QString& cutId, const QDateTime& registered);
+// holds one, else what `registered` answers (when the user file's register row was made; invalid
+// if unknown), asked only then.
+QDateTime AnswersNotBefore(const QString& cutId, const std::function<QDateTime()>& registered);
 
 // The facts of a taken version as the base keeps them, with those kept beside it (`kept`, null
 // when none) filling what the base lacks.

@@ -614,9 +614,10 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         if (!cutId)
             return declinedEarlierCut ? kDeclined : kFailed;
         const UserFileBase* base = lineage.find(*cutId);
-        if (refuseOlderVersion(
-                *user, base, *cutId, userFilePath, userFile, master.name(),
-                AnswersNotBefore(*cutId, RegisteredAt(Cnn(), context(), userFile, master.name()))))
+        if (refuseOlderVersion(*user, base, *cutId, userFilePath, userFile, master.name(),
+                               AnswersNotBefore(*cutId, [&] {
+                                   return RegisteredAt(Cnn(), context(), userFile, master.name());
+                               })))
             return kOlderVersion;
         // An answer to an earlier cut is measured against what that cut gave the user: what she
         // sent for it since is no part of the answer she made from the cut's mail.
