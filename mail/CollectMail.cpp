@@ -428,6 +428,13 @@ private:
     bool writeVersions(const Target& target, const Answer& answer, const QString& name,
                        const std::function<workbooks::AnswerVersions::Kept()>& write);
 
+    // The keys the bases are checked with, read from the database once per collection.
+    const workbooks::BaseKeys& baseKeys() {
+        if (!baseKeys_)
+            baseKeys_ = workbooks::BaseKeysOf(cnn_);
+        return *baseKeys_;
+    }
+
     // number: the message's, for the message of a full disk.
     bool save(const ReceivedAttachment& attachment, const Target& target, int number);
     // Notes why a kept version was set aside; a failure to note it leaves an errors row.
@@ -448,6 +455,7 @@ private:
     QStringList notNewer_;               // the answers deleted as not newer than the file held, with why
     QStringList replaced_;               // the user files replaced, in turn, for the failure message
     QSet<QString> replacedSet_;          // the same, looked up at every file
+    std::optional<workbooks::BaseKeys> baseKeys_;
     bool stopped_ = false;
     bool notRecorded_ = false;
     bool diskFull_ = false;
@@ -723,8 +731,7 @@ bool Collection::takeChosen(const OpenAnswer& open, const OpenVersion& version, 
             kVersionNotKeptText.arg(shown(answer.fileName), QStringLiteral("it changed after it was kept")));
         return false;
     }
-    const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn_);
-    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(open.path, keys);
+    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(open.path, baseKeys());
     const workbooks::TakenVersions taken(lineage.find(version.cutId), versions, version.cutId);
     return replaceHeld(target, versions, heldFile(open.path, taken, versions), taken,
                        ReceivedAttachment{answer.fileName, *bytes}, version.facts, version.cutId,
@@ -902,8 +909,7 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
         stopped_ = true;
         return;
     }
-    const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn_);
-    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(target->path, keys);
+    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(target->path, baseKeys());
     QString needsWord;
     const std::optional<workbooks::ReturnedIdentity> identity =
         acceptIdentity(message, check, *target, answer, name, lineage, needsWord);
