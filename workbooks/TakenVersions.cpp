@@ -30,6 +30,7 @@ TakenVersions::TakenVersions(const UserFileBase* base, const AnswerVersions& ver
         return;
     }
     const VersionFacts& tookLast = *noted.back();
+    tookLastAt_ = tookLast.taken->at;
     // A base that names another version last than when Get Mail took its last was written after
     // that take: by the update run, merging a file put on the path since.
     if (baseLast && baseLast->digest != tookLast.taken->after && baseLast->digest != tookLast.digest) {
@@ -40,6 +41,11 @@ TakenVersions::TakenVersions(const UserFileBase* base, const AnswerVersions& ver
         return version.digest == tookLast.digest;
     });
     last_ = std::size_t(at - taken_.begin());
+}
+
+TakenNote TakenVersions::noteAt(const QDateTime& at) const {
+    const bool after = !tookLastAt_.isValid() || at > tookLastAt_;
+    return {cutId_, after ? at : tookLastAt_.addMSecs(1), baseLast_};
 }
 
 const TakenVersion* TakenVersions::find(const QByteArray& digest) const {

@@ -29,12 +29,14 @@ public:
     // Mail took last, unless the base was written since with another version last (a file put on
     // the path by hand and merged afterwards): the base's then.
     const TakenVersion* last() const;
-    // Get Mail's note for a version of the cut it puts in place at `at`.
-    TakenNote noteAt(const QDateTime& at) const { return {cutId_, at, baseLast_}; }
+    // Get Mail's note for a version of the cut it puts in place at `at`: noted after every take
+    // before it, even when the clock was set back since.
+    TakenNote noteAt(const QDateTime& at) const;
 
 private:
     QString cutId_;
     QByteArray baseLast_;             // the version the base names last; empty when none
+    QDateTime tookLastAt_;            // when Get Mail took its last; invalid when it took none
     std::vector<TakenVersion> taken_; // the base's, oldest first, then those Get Mail noted
     std::optional<std::size_t> last_;
 };

@@ -91,7 +91,8 @@ TEST(AnswerOrderTest, OnlyEvidenceThatHoldsOrdersTwoVersions) {
 
 // The versions of a cut taken so far are those its base notes and those Get Mail noted with the
 // versions kept (read back from the index): the one taken last is Get Mail's latest take, unless the
-// base names another version last than it did at that take (a file put by hand, merged since).
+// base names another version last than it did at that take (a file put by hand, merged since). A
+// new take is noted after the others whatever the clock says.
 TEST(TakenVersionsTest, ATakeNotedWithTheVersionsCountsAsTaken) {
     const QString cutId = QStringLiteral("20250301T090000Z-00c0ffee");
     const QString otherCut = QStringLiteral("20250201T090000Z-00000001");
@@ -148,6 +149,15 @@ TEST(TakenVersionsTest, ATakeNotedWithTheVersionsCountsAsTaken) {
         for (const char* bytes : c.notTaken)
             EXPECT_EQ(taken.find(workbooks::BytesDigest(bytes)), nullptr) << bytes;
         EXPECT_TRUE(taken.find(workbooks::BytesDigest("cut"))->asCut);
+        // The next take, on a clock set back before the takes so far, is still noted after them,
+        // with the version the base names last.
+        const workbooks::TakenNote next = taken.noteAt(at(1, 9));
+        EXPECT_EQ(next.after, base.lastVersion()->digest);
+        for (const Take& take : c.takes) {
+            if (take.cut == cutId) {
+                EXPECT_GT(next.at, at(take.day, 9)) << take.bytes;
+            }
+        }
     }
 }
 
