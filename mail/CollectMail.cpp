@@ -36,6 +36,7 @@
 #include "workbooks/AnswerVersions.h"
 #include "workbooks/MovedLines.h"
 #include "workbooks/SharedUserFile.h"
+#include "workbooks/TakenVersions.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
 #include "workbooks/UserFileStamp.h"
@@ -53,6 +54,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unistd.h>
@@ -258,29 +260,33 @@ const QString kVersionNotKeptText =
     QStringLiteral("%1 could not be kept beside its user file (%2); it stays on the mail server");
 
 // The file on the user file's path now, with what is known of it: its bytes, and its facts -- the
-// mail that brought it and when, from the versions kept or its base; else when it was put on the
-// path; its writer and save time from the file itself unless kept already.
+// mail that brought it and when, from the versions kept or those taken; else when it was put on
+// the path; its writer and save time from the file itself unless kept already. The file as cut,
+// which any answer replaces, is read for its writer and save time only when they are `shown`
+// (in the list of answers to decide): the cut wrote it, so it opens.
 struct Held {
     QByteArray bytes;
     workbooks::VersionFacts facts;
     bool workbook = true; // false for a file that is no workbook that opens: no answer to order against
 };
-std::optional<Held> heldFile(const QString& path, const workbooks::UserFileBase* base,
-                             const workbooks::AnswerVersions& versions) {
+std::optional<Held> heldFile(const QString& path, const workbooks::TakenVersions& taken,
+                             const workbooks::AnswerVersions& versions, bool shown = true) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     Held held{file.readAll(), {}};
     const QByteArray digest = workbooks::BytesDigest(held.bytes);
-    const workbooks::TakenVersion* taken = base ? base->version(digest) : nullptr;
+    const workbooks::TakenVersion* known = taken.find(digest);
     const workbooks::VersionFacts* kept = versions.find(digest);
-    held.facts = workbooks::FactsOf(taken ? *taken : workbooks::TakenVersion{digest, {}, {}}, kept);
+    held.facts = workbooks::FactsOf(known ? *known : workbooks::TakenVersion{digest, {}, {}}, kept);
     if (!kept) {
-        const ReturnedFileCheck check = CheckReturnedFile(held.bytes, QFileInfo(path).fileName());
-        held.workbook = check.refusal.isEmpty();
-        held.facts.savedAt = check.savedAt;
-        held.facts.writer = check.writer;
         held.facts.arrivedAt = QFileInfo(path).lastModified().toUTC();
+        if (shown || !(known && known->asCut)) {
+            const ReturnedFileCheck check = CheckReturnedFile(held.bytes, QFileInfo(path).fileName());
+            held.workbook = check.refusal.isEmpty();
+            held.facts.savedAt = check.savedAt;
+            held.facts.writer = check.writer;
+        }
     }
     return held;
 }
@@ -395,16 +401,16 @@ private:
     // A version set aside as not newer, or left open, gets why in setAside.
     enum class Place { Replace, NotNewer, Open };
     Place placeAgainstHeld(const workbooks::VersionFacts& answer, const workbooks::VersionFacts& held,
-                           const Answer& message, const QString& name, const workbooks::UserFileBase* base,
+                           const Answer& message, const QString& name, const workbooks::TakenVersions& taken,
                            const QDateTime& notBefore, QString& setAside);
-    // Puts the attachment on the user file's path as the answer of cut cutId: the file it replaces
-    // kept first when nothing knows it, the version noted in the cut's base, the cut recorded for
-    // a file of a later cut. False when it was not put there (the reason noted or told).
+    // Puts the attachment (whose facts, when its bytes are no kept version yet, are `facts`) on the
+    // user file's path as the answer of cut cutId: the file it replaces kept first when nothing
+    // knows it, the version kept with the note that it was taken, the cut recorded for a file of a
+    // later cut. False when it was not put there or not kept (the reason noted or told).
     bool replaceHeld(const Target& target, workbooks::AnswerVersions& versions,
-                     const std::optional<Held>& held, const workbooks::UserFileBase* base,
-                     const ReceivedAttachment& attachment, const workbooks::TakenVersion& taken,
-                     const QString& cutId, bool laterCut, const workbooks::BaseKeys& keys,
-                     const Answer& answer);
+                     const std::optional<Held>& held, const workbooks::TakenVersions& taken,
+                     const ReceivedAttachment& attachment, const workbooks::VersionFacts& facts,
+                     const QString& cutId, bool laterCut, const Answer& answer);
     // Notes an answer left open for the list, once per message and user file; its message stays.
     void holdOpen(const Target& target, const workbooks::VersionFacts& held,
                   const workbooks::VersionFacts& facts, const Answer& answer, const QString& attachmentName,
@@ -418,6 +424,16 @@ private:
     // the message stays on the server was noted (past the bound, or a failed write).
     bool keepVersion(workbooks::AnswerVersions& versions, const Target& target, const QByteArray& bytes,
                      const workbooks::VersionFacts& facts, const Answer& answer, const QString& name);
+    // Runs a write of the versions kept beside the user file, as keepVersion tells its failure.
+    bool writeVersions(const Target& target, const Answer& answer, const QString& name,
+                       const std::function<workbooks::AnswerVersions::Kept()>& write);
+
+    // The keys the bases are checked with, read from the database once per collection.
+    const workbooks::BaseKeys& baseKeys() {
+        if (!baseKeys_)
+            baseKeys_ = workbooks::BaseKeysOf(cnn_);
+        return *baseKeys_;
+    }
 
     // number: the message's, for the message of a full disk.
     bool save(const ReceivedAttachment& attachment, const Target& target, int number);
@@ -439,6 +455,7 @@ private:
     QStringList notNewer_;               // the answers deleted as not newer than the file held, with why
     QStringList replaced_;               // the user files replaced, in turn, for the failure message
     QSet<QString> replacedSet_;          // the same, looked up at every file
+    std::optional<workbooks::BaseKeys> baseKeys_;
     bool stopped_ = false;
     bool notRecorded_ = false;
     bool diskFull_ = false;
@@ -605,7 +622,7 @@ Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileChe
 
 Collection::Place Collection::placeAgainstHeld(const workbooks::VersionFacts& answer,
                                                const workbooks::VersionFacts& held, const Answer& message,
-                                               const QString& name, const workbooks::UserFileBase* base,
+                                               const QString& name, const workbooks::TakenVersions& taken,
                                                const QDateTime& notBefore, QString& setAside) {
     using Verdict = workbooks::AnswerOrder::Verdict;
     // Decided once: the same bytes the administrator set aside in the list stay set aside.
@@ -614,7 +631,7 @@ Collection::Place Collection::placeAgainstHeld(const workbooks::VersionFacts& an
         setAside = kNotChosenText;
         return Place::NotNewer;
     }
-    const workbooks::AnswerOrder order = workbooks::OrderAgainstHeld(answer, held, base, notBefore);
+    const workbooks::AnswerOrder order = workbooks::OrderAgainstHeld(answer, held, taken, notBefore);
     if (order.verdict == Verdict::Newer)
         return Place::Replace;
     if (order.verdict == Verdict::NotNewer) {
@@ -622,7 +639,7 @@ Collection::Place Collection::placeAgainstHeld(const workbooks::VersionFacts& an
         setAside = QStringLiteral("not newer than the file held: ") + order.rule;
         return Place::NotNewer;
     }
-    const workbooks::TakenVersion* heldKnown = base ? base->version(held.digest) : nullptr;
+    const workbooks::TakenVersion* heldKnown = taken.find(held.digest);
     const QString heldTime = heldKnown && heldKnown->asCut ? workbooks::VersionTimeText(*heldKnown)
                                                            : workbooks::VersionTimeText(held);
     // Not asked here, one box per answer: every answer left open is offered in one list once all
@@ -714,13 +731,11 @@ bool Collection::takeChosen(const OpenAnswer& open, const OpenVersion& version, 
             kVersionNotKeptText.arg(shown(answer.fileName), QStringLiteral("it changed after it was kept")));
         return false;
     }
-    const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn_);
-    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(open.path, keys);
-    const workbooks::UserFileBase* base = lineage.find(version.cutId);
-    return replaceHeld(target, versions, heldFile(open.path, base, versions), base,
-                       ReceivedAttachment{answer.fileName, *bytes},
-                       {version.facts.digest, version.facts.savedAt, version.facts.mailedAt}, version.cutId,
-                       version.laterCut, keys, answer);
+    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(open.path, baseKeys());
+    const workbooks::TakenVersions taken(lineage.find(version.cutId), versions, version.cutId);
+    return replaceHeld(target, versions, heldFile(open.path, taken, versions), taken,
+                       ReceivedAttachment{answer.fileName, *bytes}, version.facts, version.cutId,
+                       version.laterCut, answer);
 }
 
 void Collection::release(int number, const QString& reason) {
@@ -737,8 +752,13 @@ void Collection::release(int number, const QString& reason) {
 bool Collection::keepVersion(workbooks::AnswerVersions& versions, const Target& target,
                              const QByteArray& bytes, const workbooks::VersionFacts& facts,
                              const Answer& answer, const QString& name) {
+    return writeVersions(target, answer, name, [&] { return versions.keep(target.path, bytes, facts); });
+}
+
+bool Collection::writeVersions(const Target& target, const Answer& answer, const QString& name,
+                               const std::function<workbooks::AnswerVersions::Kept()>& write) {
     try {
-        if (versions.keep(target.path, bytes, facts) != workbooks::AnswerVersions::Kept::Full)
+        if (write() != workbooks::AnswerVersions::Kept::Full)
             return true;
         leave(answer.number, answer.who, answer.id,
               kVersionsFullText.arg(name, target.userFile)
@@ -889,18 +909,18 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
         stopped_ = true;
         return;
     }
-    const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn_);
-    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(target->path, keys);
+    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(target->path, baseKeys());
     QString needsWord;
     const std::optional<workbooks::ReturnedIdentity> identity =
         acceptIdentity(message, check, *target, answer, name, lineage, needsWord);
     if (!identity)
         return;
     const QString& cutId = identity->cutId;
-    const workbooks::UserFileBase* base = lineage.find(cutId);
-    // What reached the program is kept before anything is decided: its message may go only then.
-    // Bytes kept before keep the facts of their first arrival, so a verdict made once stays.
+    // What reached the program is decided first, then kept with its final facts, so that the
+    // versions' index is written once; its message may go only once it is kept. Bytes kept before
+    // keep the facts of their first arrival, so a verdict made once stays.
     workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(target->path);
+    const workbooks::TakenVersions taken(lineage.find(cutId), versions, cutId);
     const QByteArray digest = workbooks::BytesDigest(attachment.data);
     // It arrives now, or when the receiving server took it if that is earlier.
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -908,16 +928,16 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     workbooks::VersionFacts facts{
         digest,          cutId,         message.date, arrived, message.senderAddress,
         message.subject, check.savedAt, check.writer, {},      0};
-    if (const workbooks::VersionFacts* kept = versions.find(digest))
-        facts = *kept;
-    if (!keepVersion(versions, *target, attachment.data, facts, answer, name))
-        return;
-    const std::optional<Held> held = heldFile(target->path, base, versions);
+    const workbooks::VersionFacts* known = versions.find(digest);
+    if (known)
+        facts = *known;
+    // Only an answer that needs the administrator's word is shown against the file held.
+    const std::optional<Held> held = heldFile(target->path, taken, versions, !needsWord.isEmpty());
     const QDateTime notBefore = workbooks::AnswersNotBefore(
-        cutId, workbooks::RegisteredAt(cnn_, context_, target->userFile, target->masterFile));
+        cutId, [&] { return workbooks::RegisteredAt(cnn_, context_, target->userFile, target->masterFile); });
     QString setAside;
     Place place = held && held->workbook
-                      ? placeAgainstHeld(facts, held->facts, answer, name, base, notBefore, setAside)
+                      ? placeAgainstHeld(facts, held->facts, answer, name, taken, notBefore, setAside)
                       : Place::Replace; // no workbook held: nothing to be newer than
     const bool laterCut = identity->kind == workbooks::ReturnedIdentity::Kind::LaterCut;
     // A file of no cut or of an earlier cut that is not older waits for the administrator's word;
@@ -925,45 +945,63 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     if (!needsWord.isEmpty() && place != Place::NotNewer) {
         if (identity->kind == workbooks::ReturnedIdentity::Kind::EarlierCut &&
             !sameLayoutAsLatest(lineage, cutId)) {
-            leave(answer.number, answer.who, answer.id,
-                  kEarlierCutMovedText.arg(name, workbooks::CutTimeText(cutId)));
+            if (keepVersion(versions, *target, attachment.data, facts, answer, name))
+                leave(answer.number, answer.who, answer.id,
+                      kEarlierCutMovedText.arg(name, workbooks::CutTimeText(cutId)));
             return;
         }
         place = Place::Open;
         setAside = needsWord;
     }
-    // Open: offered in the list. Not newer: its message may go, the answer kept beside the file.
+    // Open: kept, and offered in the list.
     if (place == Place::Open) {
-        holdOpen(*target, held ? held->facts : workbooks::VersionFacts{}, facts, answer, attachment.name,
-                 cutId, laterCut, notBefore, setAside);
+        if (keepVersion(versions, *target, attachment.data, facts, answer, name))
+            holdOpen(*target, held ? held->facts : workbooks::VersionFacts{}, facts, answer, attachment.name,
+                     cutId, laterCut, notBefore, setAside);
         return;
     }
     if (place == Place::NotNewer) {
-        // A version taken already (the file held, or one taken before) is no version set aside.
-        if (!(held && held->facts.digest == digest) && !(base && base->version(digest)))
+        // Kept, and its message may go. A version taken already (the file held, or one taken
+        // before) is no version set aside.
+        const bool setsAside = !(held && held->facts.digest == digest) && !taken.find(digest);
+        if (!known && setsAside)
+            facts.setAside = setAside;
+        if (keepVersion(versions, *target, attachment.data, facts, answer, name) && known && setsAside)
             noteSetAside(versions, *target, digest, setAside, message.date);
         return;
     }
-    if (replaceHeld(*target, versions, held, base, attachment, {digest, check.savedAt, message.date}, cutId,
-                    laterCut, keys, answer))
+    if (replaceHeld(*target, versions, held, taken, attachment, facts, cutId, laterCut, answer))
         memory_.remember(answer.id, attachment.name, target->path, CollectedMessages::Taken::Applied);
 }
 
 bool Collection::replaceHeld(const Target& target, workbooks::AnswerVersions& versions,
-                             const std::optional<Held>& held, const workbooks::UserFileBase* base,
-                             const ReceivedAttachment& attachment, const workbooks::TakenVersion& taken,
-                             const QString& cutId, bool laterCut, const workbooks::BaseKeys& keys,
-                             const Answer& answer) {
+                             const std::optional<Held>& held, const workbooks::TakenVersions& taken,
+                             const ReceivedAttachment& attachment, const workbooks::VersionFacts& facts,
+                             const QString& cutId, bool laterCut, const Answer& answer) {
     const QString name = shown(attachment.name);
     // The file replaced is kept too when neither the versions nor its cut know it (edited in place,
-    // copied in by hand).
-    if (held && !versions.find(held->facts.digest) && !(base && base->version(held->facts.digest))) {
+    // copied in by hand): written down whole before the user file is replaced.
+    if (held && !versions.find(held->facts.digest) && !taken.find(held->facts.digest)) {
         workbooks::VersionFacts replaced = held->facts;
         replaced.cutId = cutId;
         replaced.setAside = QStringLiteral("replaced by the answer from %1").arg(answer.who);
         if (!keepVersion(versions, target, held->bytes, replaced, answer, name))
             return false;
     }
+    // The answer is kept with the note that it was taken (no longer set aside, whatever set it
+    // aside before): its file first, the index once it is in place, one folder sync for both.
+    const workbooks::TakenNote note = taken.noteAt(QDateTime::currentDateTimeUtc());
+    if (!writeVersions(target, answer, name, [&] {
+            if (versions.find(facts.digest)) {
+                versions.noteTaken(facts.digest, note);
+                return workbooks::AnswerVersions::Kept::Known;
+            }
+            workbooks::VersionFacts kept = facts;
+            kept.setAside.clear();
+            kept.taken = note;
+            return versions.put(target.path, attachment.data, std::move(kept));
+        }))
+        return false;
     if (!save(attachment, target, answer.number)) {
         stopped_ = true;
         return false;
@@ -973,20 +1011,16 @@ bool Collection::replaceHeld(const Target& target, workbooks::AnswerVersions& ve
         replacedSet_.insert(target.userFile);
         replaced_ << target.userFile;
     }
-    try {
-        workbooks::UpdateUserFileBases(target.path, keys, [&](workbooks::UserFileBases& kept) {
-            kept.entry(cutId, false).noteVersion(taken);
-        });
-    } catch (const platform::sys::FileError& error) {
-        // Without the note the next collection orders this version by its times alone.
-        core::LogUserFileError(target.userFile, target.masterFile, QString::fromLocal8Bit(error.what()),
-                               context_, taken.mailedAt);
-    }
-    // Taken now, whatever set it aside before (a version not chosen in an earlier list).
-    noteSetAside(versions, target, taken.digest, {}, taken.mailedAt);
+    // Without the index the version is not kept: its message stays, and the next collection keeps
+    // it as the file held.
+    if (!writeVersions(target, answer, name, [&] {
+            versions.saveIndex(target.path);
+            return workbooks::AnswerVersions::Kept::Known;
+        }))
+        return false;
     // The answers left open of that file are offered against the file held now.
     if (openAt_.contains(target.path))
-        if (const workbooks::VersionFacts* kept = versions.find(taken.digest))
+        if (const workbooks::VersionFacts* kept = versions.find(facts.digest))
             open_[openAt_.value(target.path)].held = *kept;
     // A file of a later cut of the path than the one recorded (the record was lost) is that cut's.
     if (laterCut)

@@ -41,9 +41,9 @@ QString VersionTimeText(const VersionFacts& version) {
     return VersionTimeText(TakenVersion{version.digest, version.savedAt, version.mailedAt});
 }
 
-QDateTime AnswersNotBefore(const QString& cutId, const QDateTime& registered) {
+QDateTime AnswersNotBefore(const QString& cutId, const std::function<QDateTime()>& registered) {
     const QDateTime cut = CutTime(cutId);
-    return cut.isValid() ? cut : registered;
+    return cut.isValid() ? cut : registered();
 }
 
 VersionFacts FactsOf(const TakenVersion& taken, const VersionFacts* kept) {
@@ -56,14 +56,14 @@ VersionFacts FactsOf(const TakenVersion& taken, const VersionFacts* kept) {
     return facts;
 }
 
-AnswerOrder OrderAgainstHeld(const VersionFacts& answer, const VersionFacts& held, const UserFileBase* base,
+AnswerOrder OrderAgainstHeld(const VersionFacts& answer, const VersionFacts& held, const TakenVersions& taken,
                              const QDateTime& notBefore) {
     if (!answer.digest.isEmpty() && answer.digest == held.digest)
         return {Verdict::NotNewer, QStringLiteral("the same as the file held")};
-    if (const TakenVersion* known = base ? base->version(answer.digest) : nullptr)
+    if (const TakenVersion* known = taken.find(answer.digest))
         return {Verdict::NotNewer,
                 QStringLiteral("the same as a version taken before (%1)").arg(VersionTimeText(*known))};
-    const TakenVersion* heldKnown = base ? base->version(held.digest) : nullptr;
+    const TakenVersion* heldKnown = taken.find(held.digest);
     if (heldKnown && heldKnown->asCut)
         return {Verdict::Newer, QStringLiteral("the file held is the one cut")};
     const bool answerDated = isEvidence(answer.mailedAt, answer.arrivedAt, notBefore);

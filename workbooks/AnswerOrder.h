@@ -18,9 +18,11 @@
 #pragma once
 
 #include "workbooks/AnswerVersions.h"
+#include "workbooks/TakenVersions.h"
 #include "workbooks/UserFileBase.h"
 
 #include <QString>
+#include <functional>
 
 namespace workbooks {
 
@@ -31,14 +33,15 @@ struct AnswerOrder {
 };
 
 // Where `answer` stands against `held` (the file on the user file's path now), both versions of
-// one cut whose taken versions `base` keeps (null: none kept). notBefore: the cut's time, or the
-// register row's creation on a path with no recorded cut; invalid when neither is known.
-AnswerOrder OrderAgainstHeld(const VersionFacts& answer, const VersionFacts& held, const UserFileBase* base,
+// one cut whose versions taken so far are `taken`. notBefore: the cut's time, or the register
+// row's creation on a path with no recorded cut; invalid when neither is known.
+AnswerOrder OrderAgainstHeld(const VersionFacts& answer, const VersionFacts& held, const TakenVersions& taken,
                              const QDateTime& notBefore);
 
 // The earliest time that may order answers of the cut: the cut's own time when its identifier
-// holds one, else `registered` (when the user file's register row was made; invalid if unknown).
-QDateTime AnswersNotBefore(const QString& cutId, const QDateTime& registered);
+// holds one, else what `registered` answers (when the user file's register row was made; invalid
+// if unknown), asked only then.
+QDateTime AnswersNotBefore(const QString& cutId, const std::function<QDateTime()>& registered);
 
 // The facts of a taken version as the base keeps them, with those kept beside it (`kept`, null
 // when none) filling what the base lacks.

@@ -5,6 +5,7 @@
 #include "platform/sheet/package/ZipReader.h"
 #include "platform/sys/Digest.h"
 #include "platform/sys/FileFacts.h"
+#include "platform/sys/FileWriting.h"
 #include "workbooks/UserFileIdentity.h"
 
 #include <QFile>
@@ -37,6 +38,23 @@ QDateTime timeOf(const QJsonValue& value) {
     return value.isDouble() ? QDateTime::fromMSecsSinceEpoch(qint64(value.toDouble()), Qt::UTC) : QDateTime();
 }
 
+QJsonValue takenValue(const std::optional<TakenNote>& taken) {
+    if (!taken)
+        return QJsonValue();
+    return QJsonObject{{QStringLiteral("cut"), taken->cutId},
+                       {QStringLiteral("at"), timeValue(taken->at)},
+                       {QStringLiteral("after"), QString::fromLatin1(taken->after.toHex())}};
+}
+
+std::optional<TakenNote> takenOf(const QJsonValue& value) {
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    return TakenNote{object.value(QStringLiteral("cut")).toString(),
+                     timeOf(object.value(QStringLiteral("at"))),
+                     QByteArray::fromHex(object.value(QStringLiteral("after")).toString().toLatin1())};
+}
+
 QJsonObject toJson(const VersionFacts& facts) {
     return {{QStringLiteral("digest"), QString::fromLatin1(facts.digest.toHex())},
             {QStringLiteral("cut"), facts.cutId},
@@ -48,7 +66,8 @@ QJsonObject toJson(const VersionFacts& facts) {
             {QStringLiteral("writer"), facts.writer},
             {QStringLiteral("setAside"), facts.setAside},
             {QStringLiteral("size"), double(facts.size)},
-            {QStringLiteral("putBack"), timeValue(facts.putBackAt)}};
+            {QStringLiteral("putBack"), timeValue(facts.putBackAt)},
+            {QStringLiteral("taken"), takenValue(facts.taken)}};
 }
 
 std::optional<VersionFacts> fromJson(const QJsonObject& object) {
@@ -66,6 +85,7 @@ std::optional<VersionFacts> fromJson(const QJsonObject& object) {
     facts.setAside = object.value(QStringLiteral("setAside")).toString();
     facts.size = qint64(object.value(QStringLiteral("size")).toDouble());
     facts.putBackAt = timeOf(object.value(QStringLiteral("putBack")));
+    facts.taken = takenOf(object.value(QStringLiteral("taken")));
     return facts;
 }
 
@@ -126,6 +146,13 @@ const VersionFacts* AnswerVersions::find(const QByteArray& digest) const {
 
 AnswerVersions::Kept AnswerVersions::keep(const QString& userFilePath, const QByteArray& bytes,
                                           VersionFacts facts) {
+    const Kept kept = put(userFilePath, bytes, std::move(facts));
+    saveIndex(userFilePath);
+    return kept;
+}
+
+AnswerVersions::Kept AnswerVersions::put(const QString& userFilePath, const QByteArray& bytes,
+                                         VersionFacts facts) {
     facts.digest = platform::sys::Sha256(bytes);
     facts.size = bytes.size();
     if (find(facts.digest))
@@ -133,35 +160,47 @@ AnswerVersions::Kept AnswerVersions::keep(const QString& userFilePath, const QBy
     const QString folder = AnswerVersionsFolder(userFilePath);
     // A version of a later cut ends the versions of the earlier cuts: their answers are answered.
     const QDateTime cut = CutTime(facts.cutId);
-    std::size_t ended = 0;
-    if (cut.isValid())
-        ended = std::erase_if(versions_, [&](const VersionFacts& kept) {
-            const QDateTime keptCut = CutTime(kept.cutId);
-            const bool ended = keptCut.isValid() && keptCut < cut;
-            if (ended)
-                QFile::remove(versionPath(folder, kept.digest));
-            return ended;
-        });
+    if (cut.isValid() && std::erase_if(versions_, [&](const VersionFacts& kept) {
+                             const QDateTime keptCut = CutTime(kept.cutId);
+                             const bool ended = keptCut.isValid() && keptCut < cut;
+                             if (ended)
+                                 QFile::remove(versionPath(folder, kept.digest));
+                             return ended;
+                         }) > 0)
+        changed_ = true;
     qint64 total = facts.size;
     for (const VersionFacts& kept : versions_)
         total += kept.size;
-    if (versions_.size() >= kMaxVersions || total > kMaxBytes) {
-        if (ended > 0)
-            writeIndex(userFilePath);
+    if (versions_.size() >= kMaxVersions || total > kMaxBytes)
         return Kept::Full;
-    }
     makeOwnerOnlyFolders(folder);
-    platform::sys::WriteFileReplacing(versionPath(folder, facts.digest), bytes);
+    // The folder is synced once, after the index names the version (saveIndex).
+    platform::sys::WriteFileChecked(versionPath(folder, facts.digest), bytes,
+                                    platform::sys::FileWriteOptions()
+                                        .withPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                                        .folderSyncedLater());
     versions_.push_back(std::move(facts));
-    writeIndex(userFilePath);
+    changed_ = true;
     return Kept::New;
+}
+
+void AnswerVersions::noteTaken(const QByteArray& digest, TakenNote note) {
+    if (VersionFacts* found = findToChange(digest)) {
+        found->taken = std::move(note);
+        found->setAside.clear();
+        changed_ = true;
+    }
+}
+
+void AnswerVersions::saveIndex(const QString& userFilePath) {
+    if (changed_)
+        writeIndex(userFilePath);
 }
 
 void AnswerVersions::noteSetAside(const QString& userFilePath, const QByteArray& digest,
                                   const QString& reason) {
-    const auto found = std::find_if(versions_.begin(), versions_.end(),
-                                    [&](const VersionFacts& facts) { return facts.digest == digest; });
-    if (found == versions_.end() || found->setAside == reason)
+    VersionFacts* found = findToChange(digest);
+    if (!found || found->setAside == reason)
         return;
     found->setAside = reason;
     writeIndex(userFilePath);
@@ -169,9 +208,8 @@ void AnswerVersions::noteSetAside(const QString& userFilePath, const QByteArray&
 
 void AnswerVersions::notePutBack(const QString& userFilePath, const QByteArray& digest,
                                  const QDateTime& written) {
-    const auto found = std::find_if(versions_.begin(), versions_.end(),
-                                    [&](const VersionFacts& facts) { return facts.digest == digest; });
-    if (found == versions_.end())
+    VersionFacts* found = findToChange(digest);
+    if (!found)
         return;
     found->putBackAt = written;
     found->setAside.clear();
@@ -191,7 +229,11 @@ std::optional<QByteArray> AnswerVersions::bytes(const QString& userFilePath, con
     return bytes;
 }
 
-void AnswerVersions::writeIndex(const QString& userFilePath) const {
+VersionFacts* AnswerVersions::findToChange(const QByteArray& digest) {
+    return const_cast<VersionFacts*>(std::as_const(*this).find(digest));
+}
+
+void AnswerVersions::writeIndex(const QString& userFilePath) {
     QJsonArray entries;
     for (const VersionFacts& facts : versions_)
         entries.append(toJson(facts));
@@ -199,6 +241,7 @@ void AnswerVersions::writeIndex(const QString& userFilePath) const {
     makeOwnerOnlyFolders(folder);
     platform::sys::WriteFileReplacing(folder + u'/' + kIndexName,
                                       QJsonDocument(entries).toJson(QJsonDocument::Compact));
+    changed_ = false;
 }
 
 } // namespace workbooks

@@ -5,8 +5,9 @@
 // file's folder, under "versions/<user file name>/": each version one owner-only file named by the
 // digest of its bytes, and a small index that says for each where it came from (its mail's date,
 // sender and subject, when it first reached the program), who wrote it and when (the writer and
-// save time its workbook names), the cut it answers and why it was set aside. A version read back
-// is checked against its digest; one whose bytes changed counts as none.
+// save time its workbook names), the cut it answers, why it was set aside, and whether Get Mail put
+// it in place of the user file. A version read back is checked against its digest; one whose bytes
+// changed counts as none.
 //
 // Bounded: at most kMaxVersions versions and kMaxBytes bytes per user file. A version past the
 // bound is not kept, and the caller keeps its message on the mail server. The versions of a cut
@@ -20,6 +21,16 @@
 #include <vector>
 
 namespace workbooks {
+
+// Get Mail's note that it put a version in place of the user file, kept with the version rather
+// than in the cut's base, so that taking an answer writes the store beside the user file once.
+struct TakenNote {
+    QString cutId; // the cut it was taken as the answer of
+    QDateTime at;  // when it was put in place (UTC)
+    // The version the cut's base named as taken last at that moment (its digest; empty when none):
+    // a base that names another since was written after the take (TakenVersions.h).
+    QByteArray after;
+};
 
 // What is known of one version of a user file, for ordering it and for showing it.
 struct VersionFacts {
@@ -36,6 +47,8 @@ struct VersionFacts {
     // When the administrator last put it back in place of the user file: the last-write time of
     // the file so written (UTC); invalid when it never was.
     QDateTime putBackAt{};
+    // Set when Get Mail put it in place of the user file.
+    std::optional<TakenNote> taken{};
 };
 
 // The program a workbook's properties name as its writer (docProps/app.xml); empty when they
@@ -63,8 +76,19 @@ public:
         Full,  // past the bound: not kept
     };
     // Keeps bytes as a version with its facts (digest and size are set from the bytes), unless
-    // the same bytes are kept already. Throws platform::sys::FileError when it cannot be written.
+    // the same bytes are kept already: put, then saveIndex. Throws platform::sys::FileError when
+    // it cannot be written.
     Kept keep(const QString& userFilePath, const QByteArray& bytes, VersionFacts facts);
+    // The first half of keep: the version's file is written and synced, but not yet the index nor
+    // the folder, so that a writer that has more to note (the version taken) writes the index once
+    // and one folder sync makes both renames last. Until saveIndex the version is not kept.
+    Kept put(const QString& userFilePath, const QByteArray& bytes, VersionFacts facts);
+    // Notes in memory that the version of that digest was put in place (no longer set aside);
+    // saveIndex writes it down.
+    void noteTaken(const QByteArray& digest, TakenNote note);
+    // Writes the index when what it says changed since it was read or written, then syncs the
+    // folder (for the versions put since too). Throws platform::sys::FileError.
+    void saveIndex(const QString& userFilePath);
     // Notes why the version of that digest was set aside. Throws platform::sys::FileError.
     void noteSetAside(const QString& userFilePath, const QByteArray& digest, const QString& reason);
     // Notes that the version of that digest was put back in place of the user file, the file so
@@ -74,9 +98,11 @@ public:
     std::optional<QByteArray> bytes(const QString& userFilePath, const QByteArray& digest) const;
 
 private:
-    void writeIndex(const QString& userFilePath) const;
+    void writeIndex(const QString& userFilePath);
+    VersionFacts* findToChange(const QByteArray& digest);
 
     std::vector<VersionFacts> versions_; // oldest first
+    bool changed_ = false;               // the index on disk no longer says what versions_ does
 };
 
 } // namespace workbooks

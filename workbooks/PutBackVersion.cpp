@@ -8,6 +8,7 @@
 #include "platform/sys/FileWriting.h"
 #include "workbooks/AnswerOrder.h"
 #include "workbooks/SheetTexts.h"
+#include "workbooks/TakenVersions.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
 
@@ -147,11 +148,10 @@ QStringList DifferingCells(const QByteArray& one, const QByteArray& other, int m
 }
 
 KeptVersion::State StateOfVersion(const VersionFacts& facts, const UserFileBases& bases,
-                                  const QByteArray& inPlaceDigest) {
-    const UserFileBase* base = bases.find(facts.cutId);
+                                  const AnswerVersions& versions, const QByteArray& inPlaceDigest) {
     if (facts.digest == inPlaceDigest)
         return KeptVersion::State::InPlace;
-    if (base && base->version(facts.digest))
+    if (TakenVersions(bases.find(facts.cutId), versions, facts.cutId).find(facts.digest))
         return KeptVersion::State::Taken;
     return facts.setAside.isEmpty() ? KeptVersion::State::Undecided : KeptVersion::State::SetAside;
 }
@@ -166,7 +166,7 @@ std::vector<KeptVersion> ListKeptVersions(const QString& userFilePath, const Bas
     for (const VersionFacts& facts : versions.versions()) {
         KeptVersion version;
         version.facts = facts;
-        version.state = StateOfVersion(facts, bases, inPlaceDigest);
+        version.state = StateOfVersion(facts, bases, versions, inPlaceDigest);
         const std::optional<QByteArray> bytes = versions.bytes(userFilePath, facts.digest);
         version.intact = bytes.has_value();
         if (bytes && file.isOpen() && version.state != KeptVersion::State::InPlace)

@@ -32,10 +32,11 @@ struct KeptVersion {
     bool differsMore = false; // more cells differ than differsIn names
 };
 
-// The state of a kept version against its cut's base (`bases`, as read for the user file) and the
-// file in place (the digest of its bytes; empty when there is none).
+// The state of a kept version against the versions taken of its cut (noted in its base, in
+// `bases` as read for the user file, or with the versions kept, `versions`) and the file in place
+// (the digest of its bytes; empty when there is none).
 KeptVersion::State StateOfVersion(const VersionFacts& facts, const UserFileBases& bases,
-                                  const QByteArray& inPlaceDigest);
+                                  const AnswerVersions& versions, const QByteArray& inPlaceDigest);
 
 // The most differing cells a listed version names.
 inline constexpr int kMaxDifferingCells = 20;

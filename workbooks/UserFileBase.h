@@ -20,9 +20,10 @@
 // the update run never takes its want for a file cut before bases were kept.
 //
 // Beside the cells each cut keeps the versions of the file taken so far -- the one the cut wrote,
-// each one Get Mail saved over the user file, each one the update run merged --, known by the
-// digest of their bytes, with the time their writer saved them and the date of the mail that
-// brought them: which of two answers is newer is decided from them.
+// each one the update run merged --, known by the digest of their bytes, with the time their writer
+// saved them and the date of the mail that brought them. Get Mail notes the versions it saves over
+// the user file with the versions kept beside it instead (bases written before note them here);
+// TakenVersions.h reads both, and which of two answers is newer is decided from them.
 #pragma once
 
 #include "workbooks/BaseKeys.h"

@@ -45,7 +45,7 @@ int UndecidedVersionCount(const QString& userFilePath, const BaseKeys& keys) {
         std::count_if(versions.versions().begin(), versions.versions().end(), [&](const VersionFacts& facts) {
             // A version of a cut whose base is gone answers a cut no longer kept: nothing takes it.
             return (facts.cutId.isEmpty() || bases.find(facts.cutId)) &&
-                   StateOfVersion(facts, bases, inPlace) == KeptVersion::State::Undecided;
+                   StateOfVersion(facts, bases, versions, inPlace) == KeptVersion::State::Undecided;
         }));
 }
 

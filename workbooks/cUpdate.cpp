@@ -20,6 +20,7 @@
 #include "workbooks/MovedLines.h"
 #include "workbooks/PutBackVersion.h"
 #include "workbooks/SheetTexts.h"
+#include "workbooks/TakenVersions.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
 #include "workbooks/UserFileStamp.h"
@@ -258,12 +259,16 @@ std::optional<QString> acceptIdentity(platform::db::Connection& cnn, const UserT
 // A file put on the path by hand is known by what the versions kept beside it say, else by the time
 // it was put there. Told, with an errors row; true then. A file whose order is unknown is what the
 // path holds now, and is merged, as is a version put back in place (PutBackVersion.h).
-bool refuseOlderVersion(const UserTable& user, const UserFileBase* base, const QString& path,
-                        const QString& userFile, const QString& masterFile, const QDateTime& notBefore) {
-    const TakenVersion* last = base ? base->lastVersion() : nullptr;
-    if (!last || user.version.digest.isEmpty() || user.version.digest == last->digest)
+bool refuseOlderVersion(const UserTable& user, const UserFileBase* base, const QString& cutId,
+                        const QString& path, const QString& userFile, const QString& masterFile,
+                        const QDateTime& notBefore) {
+    if (user.version.digest.isEmpty())
         return false;
     const AnswerVersions versions = AnswerVersions::read(path);
+    const TakenVersions taken(base, versions, cutId);
+    const TakenVersion* last = taken.last();
+    if (!last || user.version.digest == last->digest)
+        return false;
     // A version the administrator put back is merged whatever the order says of it.
     if (IsPutBackInPlace(versions, user.version.digest, path))
         return false;
@@ -275,15 +280,16 @@ bool refuseOlderVersion(const UserTable& user, const UserFileBase* base, const Q
         onPath.arrivedAt = QFileInfo(path).lastModified().toUTC();
     }
     const AnswerOrder order =
-        OrderAgainstHeld(onPath, FactsOf(*last, versions.find(last->digest)), base, notBefore);
+        OrderAgainstHeld(onPath, FactsOf(*last, versions.find(last->digest)), taken, notBefore);
     if (order.verdict != AnswerOrder::Verdict::NotNewer)
         return false;
     // The rule names the time of the file held (the one taken last) when times decided, and a
     // version taken before may carry that very time (a writer that keeps the save time of the
     // file it opened): each time is said once.
     const QString lastTime = VersionTimeText(*last);
-    const QString taken = order.rule.contains(lastTime) ? QString() : QStringLiteral(" (%1)").arg(lastTime);
-    refuseUserFile(path, std::nullopt, kOlderVersionText.arg(order.rule, taken), userFile, masterFile);
+    const QString lastText =
+        order.rule.contains(lastTime) ? QString() : QStringLiteral(" (%1)").arg(lastTime);
+    refuseUserFile(path, std::nullopt, kOlderVersionText.arg(order.rule, lastText), userFile, masterFile);
     return true;
 }
 
@@ -608,9 +614,10 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         if (!cutId)
             return declinedEarlierCut ? kDeclined : kFailed;
         const UserFileBase* base = lineage.find(*cutId);
-        if (refuseOlderVersion(
-                *user, base, userFilePath, userFile, master.name(),
-                AnswersNotBefore(*cutId, RegisteredAt(Cnn(), context(), userFile, master.name()))))
+        if (refuseOlderVersion(*user, base, *cutId, userFilePath, userFile, master.name(),
+                               AnswersNotBefore(*cutId, [&] {
+                                   return RegisteredAt(Cnn(), context(), userFile, master.name());
+                               })))
             return kOlderVersion;
         // An answer to an earlier cut is measured against what that cut gave the user: what she
         // sent for it since is no part of the answer she made from the cut's mail.

@@ -8,6 +8,7 @@
 // with the user file's bytes, whether the mails stay, and what was listed, asked or kept.
 #include "core/DatabaseUpkeep.h"
 #include "core/RunGuard.h"
+#include "core/cConnection.h"
 #include "mail/CollectMail.h"
 #include "mail/frmOpenAnswers.h"
 #include "mail/frmVersions.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/ChildProcess.h"
 #include "support/MailServers.h"
+#include "support/SyncLog.h"
 #include "support/WindowScript.h"
 #include "workbooks/AnswerVersions.h"
 #include "workbooks/UserFileBase.h"
@@ -55,8 +57,9 @@ protected:
 
     // The user file written as the cut writes it: the sheet stamped with its cut, the cut's base
     // (of `rows` rows) and version kept beside it before and after the save, the cut recorded for
-    // the path.
-    void cutAsTheProgramDoes(const QString& cutId, int rows = 2) {
+    // the path. The versions kept of earlier cuts stay, as the program's cut leaves them, only when
+    // `keepVersions` says so.
+    void cutAsTheProgramDoes(const QString& cutId, int rows = 2, bool keepVersions = false) {
         std::unique_ptr<platform::sheet::Workbook> book =
             platform::sheet::Workbook::create(QStringLiteral("Summary"));
         book->sheet(0).setEntry({1, 1}, QStringLiteral("Item"));
@@ -76,7 +79,8 @@ protected:
         });
         workbooks::RecordUserFileCut(cnn, path_, cutId);
         // Each case answers a cut of its own: no version of another case is kept.
-        QDir(workbooks::AnswerVersionsFolder(path_)).removeRecursively();
+        if (!keepVersions)
+            QDir(workbooks::AnswerVersionsFolder(path_)).removeRecursively();
     }
 
     // Ann's answer: the cut file with B2 typed, saved by openpyxl, the time her program saved it
@@ -905,7 +909,8 @@ TEST_F(WhichAnswer, AnswersOfAnEarlierCutOrOfNoCutAreMeasuredFirstThenOfferedInT
     ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", taken}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
     collect();
     ASSERT_EQ(readFile(path_), taken);
-    cutAsTheProgramDoes(QStringLiteral("20250305T090000Z-00c0ffef"));
+    // Cut again as the program cuts: the versions of the first cut stay, the one taken with them.
+    cutAsTheProgramDoes(QStringLiteral("20250305T090000Z-00c0ffef"), 2, true);
     const QByteArray recut = readFile(path_);
 
     // Sent again after the cut: older than nothing it could replace, it goes without a question.
@@ -1030,3 +1035,56 @@ TEST_F(WhichAnswer, AnAnswerToASheetNotPickedWaitsUntilItIsTicked) {
 }
 
 } // namespace
+
+// Taking an answer costs the disk, once each and before the commit that records its message (the
+// database's journal and the database): the version kept (its file and the index, their folder
+// synced once for both) and the user file and its folder; nine syncs with the commit. The cut's
+// base is not written again. A correction taken over an answer taken before costs the same (the
+// file it replaces is known as taken, so it is not kept again), and a copy of the file in place
+// costs no file at all.
+TEST_F(WhichAnswer, ATakenAnswerIsSyncedOnceEachBeforeTheRecordOfItsMessage) {
+    const QByteArray first = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
+    const QByteArray correction = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
+    const QString database = QFileInfo(core::gCnn->LumiCnnPath()).canonicalFilePath();
+    const QString versions = workbooks::AnswerVersionsFolder(path_);
+    const struct {
+        const char* name;
+        QByteArray reply;
+        QByteArray date;
+        bool taken;
+    } cases[] = {
+        {"an answer to the file as cut", first, "Sun, 02 Mar 2025 10:05:00 +0000", true},
+        {"a correction of the answer taken", correction, "Mon, 03 Mar 2025 10:05:00 +0000", true},
+        {"the correction again", correction, "Mon, 03 Mar 2025 10:05:00 +0000", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", c.reply}}, c.date)));
+        testsupport::SyncLog log;
+        collect();
+        ASSERT_EQ(readFile(path_), c.reply);
+        EXPECT_TRUE(server_.mailbox().isEmpty());
+        const QStringList paths = log.paths();
+        const std::string synced = paths.join(u'\n').toStdString();
+        EXPECT_EQ(log.countOf(workbooks::UserFileBasePath(path_)), 0) << synced;
+        const QString files[] = {
+            versions + u'/' + QString::fromLatin1(workbooks::BytesDigest(c.reply).toHex()) +
+                QStringLiteral(".xlsx"),
+            versions + QStringLiteral("/index.json"), versions, path_, QFileInfo(path_).path()};
+        qsizetype firstFile = paths.size();
+        qsizetype lastFile = -1;
+        for (const QString& file : files) {
+            EXPECT_EQ(log.countOf(file), c.taken ? 1 : 0) << file.toStdString() << "\n" << synced;
+            if (log.firstOf(file) >= 0) {
+                firstFile = std::min(firstFile, log.firstOf(file));
+                lastFile = std::max(lastFile, log.firstOf(file));
+            }
+        }
+        if (!c.taken)
+            continue;
+        // The commit that records the message ends with the database's own sync, after every file.
+        const qsizetype committed = paths.indexOf(database, lastFile + 1);
+        ASSERT_GE(committed, 0) << synced;
+        EXPECT_LE(committed - firstFile + 1, 9) << synced;
+    }
+}

@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 #include "workbooks/AnswerVersions.h"
 #include "workbooks/PutBackVersion.h"
+#include "workbooks/TakenVersions.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileStamp.h"
 
@@ -46,6 +47,7 @@ TEST(AnswerOrderTest, OnlyEvidenceThatHoldsOrdersTwoVersions) {
     workbooks::UserFileBase base{QStringLiteral("20250301T090000Z-00c0ffee"), false, {}};
     base.noteVersion({QByteArray(32, 'c'), {}, {}, true});
     base.noteVersion({QByteArray(32, 't'), at(2, 9), at(2, 9)});
+    const workbooks::TakenVersions taken(&base, {}, base.cutId);
     const struct {
         const char* name;
         VersionFacts answer;
@@ -78,13 +80,85 @@ TEST(AnswerOrderTest, OnlyEvidenceThatHoldsOrdersTwoVersions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(workbooks::OrderAgainstHeld(c.answer, c.held, &base, cut).verdict, c.verdict);
+        EXPECT_EQ(workbooks::OrderAgainstHeld(c.answer, c.held, taken, cut).verdict, c.verdict);
     }
     // A held Date whose arrival is not known is no evidence.
     VersionFacts unknownArrival = version('h', at(2, 9), {}, {});
     unknownArrival.arrivedAt = {};
-    EXPECT_EQ(workbooks::OrderAgainstHeld(version('a', at(3, 9), {}, {}), unknownArrival, &base, cut).verdict,
+    EXPECT_EQ(workbooks::OrderAgainstHeld(version('a', at(3, 9), {}, {}), unknownArrival, taken, cut).verdict,
               Verdict::Unknown);
+}
+
+// The versions of a cut taken so far are those its base notes and those Get Mail noted with the
+// versions kept (read back from the index): the one taken last is Get Mail's latest take, unless the
+// base names another version last than it did at that take (a file put by hand, merged since). A
+// new take is noted after the others whatever the clock says.
+TEST(TakenVersionsTest, ATakeNotedWithTheVersionsCountsAsTaken) {
+    const QString cutId = QStringLiteral("20250301T090000Z-00c0ffee");
+    const QString otherCut = QStringLiteral("20250201T090000Z-00000001");
+    struct Take {
+        const char* bytes;
+        QString cut;
+        int day;           // taken on that day of March
+        const char* after; // the version the base named last then
+    };
+    const struct {
+        const char* name;
+        std::vector<const char*> merged; // noted in the base after the file as cut, "cut"
+        std::vector<Take> takes;         // in the order the versions were kept
+        const char* last;
+        std::vector<const char*> taken;    // found as taken
+        std::vector<const char*> notTaken; // kept, but not found as taken
+    } cases[] = {
+        {"only the base", {"A"}, {}, "A", {"cut", "A"}, {}},
+        {"taken by Get Mail after the cut", {}, {{"A", cutId, 2, "cut"}}, "A", {"cut", "A"}, {}},
+        {"merged, then another taken",
+         {"A"},
+         {{"A", cutId, 2, "cut"}, {"B", cutId, 3, "A"}},
+         "B",
+         {"A", "B"},
+         {}},
+        {"taken, then a file put by hand merged", {"X"}, {{"A", cutId, 2, "cut"}}, "X", {"A", "X"}, {}},
+        {"taken in another order than kept",
+         {},
+         {{"B", cutId, 3, "cut"}, {"A", cutId, 2, "cut"}},
+         "B",
+         {"A", "B"},
+         {}},
+        {"taken for another cut", {}, {{"A", otherCut, 2, "cut"}}, "cut", {"cut"}, {"A"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = testsupport::freshDir(QStringLiteral("taken")) + QStringLiteral("/Summary.xlsx");
+        workbooks::UserFileBase base{cutId, false, {}};
+        base.noteVersion({workbooks::BytesDigest("cut"), {}, {}, true});
+        for (const char* merged : c.merged)
+            base.noteVersion({workbooks::BytesDigest(merged), {}, {}});
+        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path);
+        for (const Take& take : c.takes) {
+            VersionFacts facts;
+            facts.cutId = take.cut;
+            facts.taken = workbooks::TakenNote{take.cut, at(take.day, 9), workbooks::BytesDigest(take.after)};
+            ASSERT_EQ(versions.keep(path, take.bytes, facts), workbooks::AnswerVersions::Kept::New);
+        }
+        const workbooks::TakenVersions taken(&base, workbooks::AnswerVersions::read(path), cutId);
+        ASSERT_NE(taken.last(), nullptr);
+        EXPECT_EQ(taken.last()->digest, workbooks::BytesDigest(c.last));
+        for (const char* bytes : c.taken)
+            EXPECT_NE(taken.find(workbooks::BytesDigest(bytes)), nullptr) << bytes;
+        for (const char* bytes : c.notTaken)
+            EXPECT_EQ(taken.find(workbooks::BytesDigest(bytes)), nullptr) << bytes;
+        EXPECT_TRUE(taken.find(workbooks::BytesDigest("cut"))->asCut);
+        // The next take, on a clock set back before the takes so far, is still noted after them,
+        // with the version the base names last.
+        const workbooks::TakenNote next = taken.noteAt(at(1, 9));
+        EXPECT_EQ(next.after, base.lastVersion()->digest);
+        for (const Take& take : c.takes) {
+            if (take.cut == cutId) {
+                EXPECT_GT(next.at, at(take.day, 9)) << take.bytes;
+            }
+        }
+    }
 }
 
 // The versions of a cut are kept as long as the cut lives: one of a later cut ends them, their
