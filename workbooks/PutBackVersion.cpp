@@ -12,6 +12,7 @@
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -79,6 +80,18 @@ bool earlierCut(const QString& versionCut, const QString& inPlaceCut) {
     const QDateTime version = CutTime(versionCut);
     const QDateTime inPlace = CutTime(inPlaceCut);
     return version.isValid() && inPlace.isValid() && version < inPlace;
+}
+
+// The runs know a user file by its last-write time to the second: a version written within the
+// second of the file it replaces (the time a run recorded for it) would read as that file, merged
+// already. Such a version is dated the next second.
+void dateAfter(const QString& path, const QDateTime& replacedAt) {
+    const qint64 second = replacedAt.toSecsSinceEpoch();
+    if (QFileInfo(path).lastModified().toSecsSinceEpoch() > second)
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::fromSecsSinceEpoch(second + 1), QFileDevice::FileModificationTime);
 }
 
 } // namespace
@@ -191,6 +204,7 @@ PutBackOutcome PutBackVersion(const QString& userFilePath, const QByteArray& dig
     const bool held = file.open(QIODevice::ReadOnly);
     const QByteArray inPlace = held ? file.readAll() : QByteArray();
     file.close();
+    const QDateTime replacedAt = QFileInfo(userFilePath).lastModified();
     if (held && BytesDigest(inPlace) == digest)
         return {false, kInPlaceText.arg(name, label)};
     if (platform::sys::IsFileInUse(userFilePath))
@@ -212,6 +226,8 @@ PutBackOutcome PutBackVersion(const QString& userFilePath, const QByteArray& dig
     } catch (const platform::sys::FileError& error) {
         return {false, kNotWrittenText.arg(name, label, QString::fromLocal8Bit(error.what()))};
     }
+    if (held)
+        dateAfter(userFilePath, replacedAt);
     try {
         versions.notePutBack(userFilePath, digest, QFileInfo(userFilePath).lastModified().toUTC());
     } catch (const platform::sys::FileError& error) {

@@ -92,7 +92,6 @@ TEST_F(AddInVersions, RunBudgetsVersionsPutsAVersionSetAsideBackAndTheNextUpdate
     EXPECT_TRUE(grid.cellText(0, mail::frmVersions::kDiffers).startsWith(QStringLiteral("Sales!B2")))
         << grid.cellText(0, mail::frmVersions::kDiffers).toStdString();
 
-    nextSecond(); // the administrator puts it back a while after the merge, as files are dated
     grid.setCurrentCell(0, 0);
     ui().clear();
     ui().answerMessages({Answer::Ok, Answer::Ok}); // the question, then what was done

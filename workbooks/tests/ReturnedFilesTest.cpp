@@ -9,6 +9,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "support/ChildProcess.h"
+#include "support/FileClock.h"
 #include "support/TestEnvironment.h"
 #include "workbooks/AnswerOrder.h"
 #include "workbooks/AnswerVersions.h"
@@ -428,7 +429,10 @@ TEST_F(ReturnedFilesTest, AVersionPutBackInPlaceIsMergedByTheNextRun) {
     testsupport::ScopedScriptedUi ui;
     run(workbooks::kAcceptChanges);
     edit(path, "ws['B2'] = 175");
-    touchLater(path, 120);
+    // The correction is dated this very second, which the run records: the version put back just
+    // after is written within that second, which must not read as the file merged.
+    testsupport::nextFileSecond();
+    touchLater(path, int(testsupport::fileClockSecond() - QFileInfo(path).lastModified().toSecsSinceEpoch()));
     run(workbooks::kAcceptChanges);
     ASSERT_EQ(cell(master_, "Sales", "B2"), "175");
     const QByteArray correction = readAll(path);
