@@ -999,7 +999,14 @@ bool Collection::replaceHeld(const Target& target, workbooks::AnswerVersions& ve
             workbooks::VersionFacts kept = facts;
             kept.setAside.clear();
             kept.taken = note;
-            return versions.put(target.path, attachment.data, std::move(kept));
+            return versions.put(target.path, attachment.data, std::move(kept),
+                                workbooks::AnswerVersions::Copies::AlsoInPlace);
+        }))
+        return false;
+    // The file replaced may be left only among the versions: their folders last first.
+    if (held && versions.find(held->facts.digest) && !writeVersions(target, answer, name, [&] {
+            workbooks::AnswerVersions::makeFoldersLasting(target.path);
+            return workbooks::AnswerVersions::Kept::Known;
         }))
         return false;
     if (!save(attachment, target, answer.number)) {

@@ -89,13 +89,17 @@ std::optional<VersionFacts> fromJson(const QJsonObject& object) {
     return facts;
 }
 
-// Makes each missing folder of the chain below an existing one, readable by its owner only.
-void makeOwnerOnlyFolders(const QString& folder) {
+// Makes each missing folder of the chain below an existing one, readable by its owner only. When
+// lasting, each new folder is synced into its parent, so that the folder -- and the versions it will
+// hold, perhaps the only copy of an answer whose message leaves the server -- survives a crash.
+void makeOwnerOnlyFolders(const QString& folder, bool lasting) {
     if (QFileInfo(folder).isDir())
         return;
-    makeOwnerOnlyFolders(QFileInfo(folder).path());
+    makeOwnerOnlyFolders(QFileInfo(folder).path(), lasting);
     platform::sys::MakeFolder(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (lasting)
+        platform::sys::SyncFolder(QFileInfo(folder).path());
 }
 
 } // namespace
@@ -146,13 +150,13 @@ const VersionFacts* AnswerVersions::find(const QByteArray& digest) const {
 
 AnswerVersions::Kept AnswerVersions::keep(const QString& userFilePath, const QByteArray& bytes,
                                           VersionFacts facts) {
-    const Kept kept = put(userFilePath, bytes, std::move(facts));
+    const Kept kept = put(userFilePath, bytes, std::move(facts), Copies::OnlyThisOne);
     saveIndex(userFilePath);
     return kept;
 }
 
 AnswerVersions::Kept AnswerVersions::put(const QString& userFilePath, const QByteArray& bytes,
-                                         VersionFacts facts) {
+                                         VersionFacts facts, Copies copies) {
     facts.digest = platform::sys::Sha256(bytes);
     facts.size = bytes.size();
     if (find(facts.digest))
@@ -173,7 +177,7 @@ AnswerVersions::Kept AnswerVersions::put(const QString& userFilePath, const QByt
         total += kept.size;
     if (versions_.size() >= kMaxVersions || total > kMaxBytes)
         return Kept::Full;
-    makeOwnerOnlyFolders(folder);
+    makeOwnerOnlyFolders(folder, copies == Copies::OnlyThisOne);
     // The folder is synced once, after the index names the version (saveIndex).
     platform::sys::WriteFileChecked(versionPath(folder, facts.digest), bytes,
                                     platform::sys::FileWriteOptions()
@@ -238,10 +242,16 @@ void AnswerVersions::writeIndex(const QString& userFilePath) {
     for (const VersionFacts& facts : versions_)
         entries.append(toJson(facts));
     const QString folder = AnswerVersionsFolder(userFilePath);
-    makeOwnerOnlyFolders(folder);
+    makeOwnerOnlyFolders(folder, true);
     platform::sys::WriteFileReplacing(folder + u'/' + kIndexName,
                                       QJsonDocument(entries).toJson(QJsonDocument::Compact));
     changed_ = false;
+}
+
+void AnswerVersions::makeFoldersLasting(const QString& userFilePath) {
+    const QString versions = QFileInfo(AnswerVersionsFolder(userFilePath)).path();
+    platform::sys::SyncFolder(versions);
+    platform::sys::SyncFolder(QFileInfo(versions).path());
 }
 
 } // namespace workbooks

@@ -79,10 +79,22 @@ public:
     // the same bytes are kept already: put, then saveIndex. Throws platform::sys::FileError when
     // it cannot be written.
     Kept keep(const QString& userFilePath, const QByteArray& bytes, VersionFacts facts);
+    // Whether the bytes of a version have another copy that lasts: the file put in place of the user
+    // file with them, through the checked write, after the version.
+    enum class Copies {
+        OnlyThisOne,
+        AlsoInPlace, // its folders, when made now, are not synced into their parents until the
+                     // file in place is replaced (makeFoldersLasting)
+    };
     // The first half of keep: the version's file is written and synced, but not yet the index nor
     // the folder, so that a writer that has more to note (the version taken) writes the index once
     // and one folder sync makes both renames last. Until saveIndex the version is not kept.
-    Kept put(const QString& userFilePath, const QByteArray& bytes, VersionFacts facts);
+    Kept put(const QString& userFilePath, const QByteArray& bytes, VersionFacts facts,
+             Copies copies = Copies::OnlyThisOne);
+    // Syncs the folders of the versions into their parents: before the program replaces a user file
+    // whose bytes may then be left only in a version kept with Copies::AlsoInPlace. Throws
+    // platform::sys::FileError.
+    static void makeFoldersLasting(const QString& userFilePath);
     // Notes in memory that the version of that digest was put in place (no longer set aside);
     // saveIndex writes it down.
     void noteTaken(const QByteArray& digest, TakenNote note);

@@ -1038,10 +1038,12 @@ TEST_F(WhichAnswer, AnAnswerToASheetNotPickedWaitsUntilItIsTicked) {
 
 // Taking an answer costs the disk, once each and before the commit that records its message (the
 // database's journal and the database): the version kept (its file and the index, their folder
-// synced once for both) and the user file and its folder; nine syncs with the commit. The cut's
-// base is not written again. A correction taken over an answer taken before costs the same (the
-// file it replaces is known as taken, so it is not kept again), and a copy of the file in place
-// costs no file at all.
+// synced once for both) and the user file and its folder; nine syncs with the commit. The folders
+// of the versions, made for the first answer, are not synced into their parents while the user
+// file holds the same bytes; before a correction replaces it (its bytes then kept only as a
+// version) they are, two syncs more. The cut's base is not written again. A correction taken over an answer
+// taken before costs the same otherwise (the file it replaces is known as taken, so it is not kept again),
+// and a copy of the file in place costs no file at all.
 TEST_F(WhichAnswer, ATakenAnswerIsSyncedOnceEachBeforeTheRecordOfItsMessage) {
     const QByteArray first = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
     const QByteArray correction = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
@@ -1052,10 +1054,11 @@ TEST_F(WhichAnswer, ATakenAnswerIsSyncedOnceEachBeforeTheRecordOfItsMessage) {
         QByteArray reply;
         QByteArray date;
         bool taken;
+        bool replacesKeptVersion; // the file replaced is then kept only as a version
     } cases[] = {
-        {"an answer to the file as cut", first, "Sun, 02 Mar 2025 10:05:00 +0000", true},
-        {"a correction of the answer taken", correction, "Mon, 03 Mar 2025 10:05:00 +0000", true},
-        {"the correction again", correction, "Mon, 03 Mar 2025 10:05:00 +0000", false},
+        {"an answer to the file as cut", first, "Sun, 02 Mar 2025 10:05:00 +0000", true, false},
+        {"a correction of the answer taken", correction, "Mon, 03 Mar 2025 10:05:00 +0000", true, true},
+        {"the correction again", correction, "Mon, 03 Mar 2025 10:05:00 +0000", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1080,11 +1083,17 @@ TEST_F(WhichAnswer, ATakenAnswerIsSyncedOnceEachBeforeTheRecordOfItsMessage) {
                 lastFile = std::max(lastFile, log.firstOf(file));
             }
         }
+        const QString parents[] = {QFileInfo(versions).path(), QFileInfo(QFileInfo(versions).path()).path()};
+        for (const QString& parent : parents)
+            EXPECT_EQ(log.countOf(parent), c.replacesKeptVersion ? 1 : 0) << parent.toStdString() << "\n"
+                                                                          << synced;
         if (!c.taken)
             continue;
         // The commit that records the message ends with the database's own sync, after every file.
         const qsizetype committed = paths.indexOf(database, lastFile + 1);
         ASSERT_GE(committed, 0) << synced;
-        EXPECT_LE(committed - firstFile + 1, 9) << synced;
+        EXPECT_LE(committed - firstFile + 1, c.replacesKeptVersion ? 11 : 9) << synced;
+        for (const QString& parent : parents)
+            EXPECT_LT(log.firstOf(parent), log.firstOf(path_)) << parent.toStdString() << "\n" << synced;
     }
 }
