@@ -175,25 +175,8 @@ qint64 count(const QString& condition) {
         .toLongLong();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    platform::sys::KeepLocalTimeZone(); // as the programs do
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: cycle_bench FOLDER [MASTERS]\n");
-        return 2;
-    }
-    if (argc == 3)
-        gMasters = std::max(1, std::atoi(argv[2]));
-    const QString folder = prepareRun(argv[1]);
-    qputenv("XDG_CONFIG_HOME", (folder + QStringLiteral("/config")).toLocal8Bit());
-    QApplication app(argc, argv);
-    testsupport::SmtpServer smtp;
-    testsupport::Pop3Server pop3;
-    if (!smtp.started() || !pop3.started()) {
-        std::fprintf(stderr, "the mail servers did not start\n");
-        return 1;
-    }
+// The cycle in the prepared folder, with the mail servers started; prints its line.
+int runCycle(const QString& folder, testsupport::SmtpServer& smtp, testsupport::Pop3Server& pop3) {
     copyFolder(folder + QStringLiteral("/masters"), folder + QStringLiteral("/run"));
     auto* script = new ScriptUi;
     platform::ui::installUi(std::unique_ptr<platform::ui::Ui>(script));
@@ -268,4 +251,32 @@ int main(int argc, char** argv) {
                     double(stepSyncs[name]) / double(users()));
     std::printf("\n");
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    platform::sys::KeepLocalTimeZone(); // as the programs do
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: cycle_bench FOLDER [MASTERS]\n");
+        return 2;
+    }
+    if (argc == 3)
+        gMasters = std::max(1, std::atoi(argv[2]));
+    const QString folder = prepareRun(argv[1]);
+    qputenv("XDG_CONFIG_HOME", (folder + QStringLiteral("/config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    testsupport::SmtpServer smtp;
+    testsupport::Pop3Server pop3;
+    if (!smtp.started() || !pop3.started()) {
+        std::fprintf(stderr, "the mail servers did not start\n");
+        return 1;
+    }
+    // A failure ends the run with its reason; the mail servers are stopped on the way out.
+    try {
+        return runCycle(folder, smtp, pop3);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the cycle failed: %s\n", error.what());
+        return 1;
+    }
 }
