@@ -191,6 +191,14 @@ protected:
                 .value()));
     }
 
+    // With mail: the servers started, Ann (North) and Bob (South) configured with their
+    // addresses, then the budget registered and cut (registerAndCut).
+    platform::sheet::Workbook* cutWithMail() {
+        startMailServers();
+        configure({kAnn, kBob}, {QStringLiteral("North"), QStringLiteral("South")});
+        return registerAndCut();
+    }
+
     // ---- without mail: the folders and users of registerAndCut, and answers typed on disk -----
     void configureWithoutMail() {
         for (const char* folder : {"North", "South"})

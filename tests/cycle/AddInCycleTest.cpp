@@ -33,9 +33,7 @@ using namespace cycletest;
 class AddInCycleTest : public AddInCycleFixture {};
 
 TEST_F(AddInCycleTest, MailedCollectedAndMergedIntoTheMasterOpenInLumisheet) {
-    startMailServers();
-    configure({kAnn, kBob}, {QStringLiteral("North"), QStringLiteral("South")});
-    platform::sheet::Workbook* master = registerAndCut();
+    platform::sheet::Workbook* master = cutWithMail();
     ASSERT_NE(master, nullptr);
     ASSERT_FALSE(HasFailure());
     ui().acceptUnscriptedMessages();
@@ -133,9 +131,7 @@ TEST_F(AddInCycleTest, MailedCollectedAndMergedIntoTheMasterOpenInLumisheet) {
 // what to do, replacing nothing; once the sheet is ticked again, the Run Budget dialog's Get Mail
 // takes it.
 TEST_F(AddInCycleTest, AnAnswerToAnUntickedSheetWaitsOnTheServerUntilTheSheetIsTicked) {
-    startMailServers();
-    configure({kAnn, kBob}, {QStringLiteral("North"), QStringLiteral("South")});
-    ASSERT_NE(registerAndCut(), nullptr);
+    ASSERT_NE(cutWithMail(), nullptr);
     ui().acceptUnscriptedMessages();
     const QString sales = userFilePath("North", "Sales");
     const QByteArray asCut = readAll(sales);
@@ -161,9 +157,7 @@ TEST_F(AddInCycleTest, AnAnswerToAnUntickedSheetWaitsOnTheServerUntilTheSheetIsT
 // decide: Ann's answer saved without the mark of its cut stays on the server at Enter, is offered
 // again at the next Get Mail, and is taken once chosen.
 TEST_F(AddInCycleTest, GetMailInRunBudgetOffersAnUnmarkedAnswerInTheListUntilChosen) {
-    startMailServers();
-    configure({kAnn, kBob}, {QStringLiteral("North"), QStringLiteral("South")});
-    ASSERT_NE(registerAndCut(), nullptr);
+    ASSERT_NE(cutWithMail(), nullptr);
     ui().acceptUnscriptedMessages();
     const QString sales = userFilePath("North", "Sales");
     const QByteArray asCut = readAll(sales);
@@ -268,9 +262,7 @@ TEST_F(AddInCycleTest, EachBudgetsAnswerLandsInItsOwnMasterOpenInLumisheet) {
 // the program and the run it waits for. Once Get Mail has ended, the desktop's update is no
 // longer refused.
 TEST_F(AddInCycleTest, TheDesktopsUpdateDuringTheAddInsGetMailIsRefusedNamingIt) {
-    startMailServers();
-    configure({kAnn, kBob}, {QStringLiteral("North"), QStringLiteral("South")});
-    ASSERT_NE(registerAndCut(), nullptr);
+    ASSERT_NE(cutWithMail(), nullptr);
     playUser(kAnn, QStringLiteral("Sales.xlsx"), readAll(userFilePath("North", "Sales")),
              {{QStringLiteral("B2"), QStringLiteral("150")}});
     QWidget& form = runBudget();
@@ -303,9 +295,7 @@ TEST_F(AddInCycleTest, TheDesktopsUpdateDuringTheAddInsGetMailIsRefusedNamingIt)
 // The other way round: while the desktop program's Get Mail, in a process of its own, waits at its
 // question, the add-in's Make is refused, and the refusal names the desktop program and its run.
 TEST_F(AddInCycleTest, TheAddInsMakeDuringTheDesktopsGetMailIsRefusedNamingIt) {
-    startMailServers();
-    configure({kAnn, kBob}, {QStringLiteral("North"), QStringLiteral("South")});
-    ASSERT_NE(registerAndCut(), nullptr);
+    ASSERT_NE(cutWithMail(), nullptr);
     playUser(kAnn, QStringLiteral("Sales.xlsx"), readAll(userFilePath("North", "Sales")),
              {{QStringLiteral("B2"), QStringLiteral("150")}});
     const QString release = testsupport::freshDir(QStringLiteral("get-mail")) + QStringLiteral("/answer");

@@ -86,7 +86,8 @@ protected:
             std::unique_ptr<Workbook> sales = Workbook::open(userFilePath("North", "Sales"));
             // Another budget's file of the same name: its own cut, and that budget's name.
             sales->setCustomProperty(QStringLiteral("LumivaneBudget"), QStringLiteral("Other"));
-            sales->setCustomProperty(QStringLiteral("LumivaneCut"), QStringLiteral("20250101T080000Z-0000abcd"));
+            sales->setCustomProperty(QStringLiteral("LumivaneCut"),
+                                     QStringLiteral("20250101T080000Z-0000abcd"));
             sales->setDocumentIdentifier(QStringLiteral("lumivane-cut:20250101T080000Z-0000abcd"));
             sales->save();
             sales->close();
@@ -115,9 +116,7 @@ protected:
             return messages();
         }
         if (name == QLatin1String("GetMailSaysWhatItDid")) {
-            startMailServers();
-            configure({kAnn, kBob}, {QStringLiteral("North"), QStringLiteral("South")});
-            registerAndCut();
+            cutWithMail();
             playUser(kAnn, QStringLiteral("Sales.xlsx"), readAll(userFilePath("North", "Sales")),
                      {{"B2", "150"}});
             ui().clear();
