@@ -1003,9 +1003,9 @@ bool Collection::replaceHeld(const Target& target, workbooks::AnswerVersions& ve
                                 workbooks::AnswerVersions::Copies::AlsoInPlace);
         }))
         return false;
-    // The file replaced may be left only among the versions: their folders last first.
+    // The file replaced may be left only among the versions: it lasts there first.
     if (held && versions.find(held->facts.digest) && !writeVersions(target, answer, name, [&] {
-            workbooks::AnswerVersions::makeFoldersLasting(target.path);
+            versions.makeLasting(target.path, held->bytes);
             return workbooks::AnswerVersions::Kept::Known;
         }))
         return false;

@@ -102,6 +102,11 @@ void makeOwnerOnlyFolders(const QString& folder, bool lasting) {
         platform::sys::SyncFolder(QFileInfo(folder).path());
 }
 
+platform::sys::FileWriteOptions versionWriteOptions() {
+    return platform::sys::FileWriteOptions().withPermissions(QFileDevice::ReadOwner |
+                                                             QFileDevice::WriteOwner);
+}
+
 } // namespace
 
 QString WorkbookWriter(const QByteArray& bytes) {
@@ -177,12 +182,13 @@ AnswerVersions::Kept AnswerVersions::put(const QString& userFilePath, const QByt
         total += kept.size;
     if (versions_.size() >= kMaxVersions || total > kMaxBytes)
         return Kept::Full;
-    makeOwnerOnlyFolders(folder, copies == Copies::OnlyThisOne);
+    const bool onlyCopy = copies == Copies::OnlyThisOne;
+    makeOwnerOnlyFolders(folder, onlyCopy);
     // The folder is synced once, after the index names the version (saveIndex).
-    platform::sys::WriteFileChecked(versionPath(folder, facts.digest), bytes,
-                                    platform::sys::FileWriteOptions()
-                                        .withPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                                        .folderSyncedLater());
+    platform::sys::FileWriteOptions options = versionWriteOptions().folderSyncedLater();
+    if (!onlyCopy)
+        options.heldElsewhereToo();
+    platform::sys::WriteFileChecked(versionPath(folder, facts.digest), bytes, options);
     versions_.push_back(std::move(facts));
     changed_ = true;
     return Kept::New;
@@ -248,8 +254,20 @@ void AnswerVersions::writeIndex(const QString& userFilePath) {
     changed_ = false;
 }
 
-void AnswerVersions::makeFoldersLasting(const QString& userFilePath) {
-    const QString versions = QFileInfo(AnswerVersionsFolder(userFilePath)).path();
+void AnswerVersions::makeLasting(const QString& userFilePath, const QByteArray& inPlace) const {
+    const QString folder = AnswerVersionsFolder(userFilePath);
+    const QByteArray digest = platform::sys::Sha256(inPlace);
+    if (find(digest)) {
+        const QString path = versionPath(folder, digest);
+        QFile file(path);
+        const bool whole = file.open(QIODevice::ReadOnly) && file.readAll() == inPlace;
+        file.close();
+        if (whole)
+            platform::sys::SyncFile(path);
+        else
+            platform::sys::WriteFileChecked(path, inPlace, versionWriteOptions());
+    }
+    const QString versions = QFileInfo(folder).path();
     platform::sys::SyncFolder(versions);
     platform::sys::SyncFolder(QFileInfo(versions).path());
 }

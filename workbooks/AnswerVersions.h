@@ -83,18 +83,20 @@ public:
     // file with them, through the checked write, after the version.
     enum class Copies {
         OnlyThisOne,
-        AlsoInPlace, // its folders, when made now, are not synced into their parents until the
-                     // file in place is replaced (makeFoldersLasting)
+        AlsoInPlace, // neither its bytes nor its folders, when made now, are synced (its rename
+                     // is, with the index) until the file in place is replaced (makeLasting)
     };
-    // The first half of keep: the version's file is written and synced, but not yet the index nor
-    // the folder, so that a writer that has more to note (the version taken) writes the index once
-    // and one folder sync makes both renames last. Until saveIndex the version is not kept.
+    // The first half of keep: the version's file is written (and synced, unless also in place), but
+    // not yet the index nor the folder, so that a writer that has more to note (the version taken)
+    // writes the index once and one folder sync makes both renames last. Until saveIndex the
+    // version is not kept.
     Kept put(const QString& userFilePath, const QByteArray& bytes, VersionFacts facts,
              Copies copies = Copies::OnlyThisOne);
-    // Syncs the folders of the versions into their parents: before the program replaces a user file
-    // whose bytes may then be left only in a version kept with Copies::AlsoInPlace. Throws
-    // platform::sys::FileError.
-    static void makeFoldersLasting(const QString& userFilePath);
+    // Before the program replaces the user file, whose bytes (inPlace) may then be left only in a
+    // version kept with Copies::AlsoInPlace: makes that version last on its own. Its file is synced,
+    // or written again from the bytes in place when a crash left it short; then the folders of the
+    // versions are synced into their parents. Throws platform::sys::FileError.
+    void makeLasting(const QString& userFilePath, const QByteArray& inPlace) const;
     // Notes in memory that the version of that digest was put in place (no longer set aside);
     // saveIndex writes it down.
     void noteTaken(const QByteArray& digest, TakenNote note);

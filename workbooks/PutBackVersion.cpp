@@ -222,8 +222,9 @@ PutBackOutcome PutBackVersion(const QString& userFilePath, const QByteArray& dig
             if (kept == AnswerVersions::Kept::Known)
                 versions.noteSetAside(userFilePath, BytesDigest(inPlace), replaced.setAside);
         }
-        // The file replaced may be left only among the versions: their folders last first.
-        AnswerVersions::makeFoldersLasting(userFilePath);
+        // The file replaced may be left only among the versions: it lasts there first.
+        if (held)
+            versions.makeLasting(userFilePath, inPlace);
         platform::sys::WriteFileChecked(userFilePath, *bytes);
     } catch (const platform::sys::FileError& error) {
         return {false, kNotWrittenText.arg(name, label, QString::fromLocal8Bit(error.what()))};

@@ -1037,13 +1037,13 @@ TEST_F(WhichAnswer, AnAnswerToASheetNotPickedWaitsUntilItIsTicked) {
 } // namespace
 
 // Taking an answer costs the disk, once each and before the commit that records its message (the
-// database's journal and the database): the version kept (its file and the index, their folder
-// synced once for both) and the user file and its folder; nine syncs with the commit. The folders
-// of the versions, made for the first answer, are not synced into their parents while the user
-// file holds the same bytes; before a correction replaces it (its bytes then kept only as a
-// version) they are, two syncs more. The cut's base is not written again. A correction taken over an answer
-// taken before costs the same otherwise (the file it replaces is known as taken, so it is not kept again),
-// and a copy of the file in place costs no file at all.
+// database's journal and the database): the user file and its folder, the index of the versions and
+// their folder; eight syncs with the commit. The version taken holds the bytes of the user file,
+// which lasts: neither its bytes nor the folders the first answer makes are synced while the user
+// file holds them. Before a correction replaces it (its bytes then kept only as a version) they
+// are, three syncs more. The cut's base is not written again. A correction taken over an answer
+// taken before costs the same otherwise (the file it replaces is known as taken, so it is not kept
+// again), and a copy of the file in place costs no file at all.
 TEST_F(WhichAnswer, ATakenAnswerIsSyncedOnceEachBeforeTheRecordOfItsMessage) {
     const QByteArray first = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
     const QByteArray correction = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
@@ -1070,10 +1070,12 @@ TEST_F(WhichAnswer, ATakenAnswerIsSyncedOnceEachBeforeTheRecordOfItsMessage) {
         const QStringList paths = log.paths();
         const std::string synced = paths.join(u'\n').toStdString();
         EXPECT_EQ(log.countOf(workbooks::UserFileBasePath(path_)), 0) << synced;
-        const QString files[] = {
-            versions + u'/' + QString::fromLatin1(workbooks::BytesDigest(c.reply).toHex()) +
-                QStringLiteral(".xlsx"),
-            versions + QStringLiteral("/index.json"), versions, path_, QFileInfo(path_).path()};
+        const QString versionOf = versions + u'/' +
+                                  QString::fromLatin1(workbooks::BytesDigest(c.reply).toHex()) +
+                                  QStringLiteral(".xlsx");
+        EXPECT_EQ(log.countOf(versionOf), 0) << synced;
+        const QString files[] = {versions + QStringLiteral("/index.json"), versions, path_,
+                                 QFileInfo(path_).path()};
         qsizetype firstFile = paths.size();
         qsizetype lastFile = -1;
         for (const QString& file : files) {
@@ -1083,17 +1085,50 @@ TEST_F(WhichAnswer, ATakenAnswerIsSyncedOnceEachBeforeTheRecordOfItsMessage) {
                 lastFile = std::max(lastFile, log.firstOf(file));
             }
         }
-        const QString parents[] = {QFileInfo(versions).path(), QFileInfo(QFileInfo(versions).path()).path()};
-        for (const QString& parent : parents)
-            EXPECT_EQ(log.countOf(parent), c.replacesKeptVersion ? 1 : 0) << parent.toStdString() << "\n"
-                                                                          << synced;
+        // The version of the file replaced, and the folders above the versions.
+        const QString lasting[] = {versions + u'/' +
+                                       QString::fromLatin1(workbooks::BytesDigest(first).toHex()) +
+                                       QStringLiteral(".xlsx"),
+                                   QFileInfo(versions).path(), QFileInfo(QFileInfo(versions).path()).path()};
+        for (const QString& file : lasting) {
+            EXPECT_EQ(log.countOf(file), c.replacesKeptVersion ? 1 : 0) << file.toStdString() << "\n"
+                                                                        << synced;
+            if (log.firstOf(file) >= 0)
+                firstFile = std::min(firstFile, log.firstOf(file));
+        }
         if (!c.taken)
             continue;
         // The commit that records the message ends with the database's own sync, after every file.
         const qsizetype committed = paths.indexOf(database, lastFile + 1);
         ASSERT_GE(committed, 0) << synced;
-        EXPECT_LE(committed - firstFile + 1, c.replacesKeptVersion ? 11 : 9) << synced;
-        for (const QString& parent : parents)
-            EXPECT_LT(log.firstOf(parent), log.firstOf(path_)) << parent.toStdString() << "\n" << synced;
+        EXPECT_LE(committed - firstFile + 1, c.replacesKeptVersion ? 11 : 8) << synced;
+        if (!c.replacesKeptVersion)
+            continue;
+        for (const QString& file : lasting)
+            EXPECT_LT(log.firstOf(file), log.firstOf(path_)) << file.toStdString() << "\n" << synced;
     }
+}
+
+// The version of an answer taken is written but not synced while the user file holds its bytes: a
+// crash may leave it short. Before a correction replaces the user file it is written again from the
+// file in place, so the answer replaced can still be put back.
+TEST_F(WhichAnswer, AVersionTakenThatACrashLeftShortIsWrittenAgainBeforeACorrectionReplacesItsFile) {
+    const QByteArray first = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
+    const QByteArray correction = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+    collect();
+    ASSERT_EQ(readFile(path_), first);
+    const QString version = workbooks::AnswerVersionsFolder(path_) + u'/' +
+                            QString::fromLatin1(workbooks::BytesDigest(first).toHex()) +
+                            QStringLiteral(".xlsx");
+    ASSERT_TRUE(QFile::resize(version, 0));
+    ASSERT_FALSE(workbooks::AnswerVersions::read(path_).bytes(path_, workbooks::BytesDigest(first)));
+
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", correction}}, "Mon, 03 Mar 2025 10:05:00 +0000")));
+    collect();
+    EXPECT_EQ(readFile(path_), correction);
+    EXPECT_TRUE(server_.mailbox().isEmpty());
+    const workbooks::AnswerVersions kept = workbooks::AnswerVersions::read(path_);
+    EXPECT_EQ(kept.bytes(path_, workbooks::BytesDigest(first)), std::optional<QByteArray>(first));
+    EXPECT_EQ(kept.bytes(path_, workbooks::BytesDigest(correction)), std::optional<QByteArray>(correction));
 }

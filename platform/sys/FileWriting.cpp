@@ -119,6 +119,7 @@ void WriteFileChecked(const QString& target, const QByteArray& bytes, const File
     if (!side.opened())
         throw failure(QStringLiteral("no file could be made beside it"), target, errno);
     const bool synced = options.durability == Durability::Synced;
+    const bool folderSynced = options.durability != Durability::ProcessLifetime && options.syncFolder;
     if (!writeAll(side.fd(), bytes.constData(), bytes.size()))
         throw failure(QStringLiteral("the disk took only part of it"), target, errno);
     if (::fchmod(side.fd(), mode) != 0)
@@ -130,21 +131,40 @@ void WriteFileChecked(const QString& target, const QByteArray& bytes, const File
     if (::rename(side.path().constData(), path.constData()) != 0)
         throw failure(QStringLiteral("it could not be put in place of the old file"), target, errno);
     side.placed();
-    if (synced && options.syncFolder)
+    if (folderSynced)
         SyncFolder(QFileInfo(target).absolutePath());
 }
 
-void SyncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// Opens path with flags and syncs it; false (errno set) when either fails.
+bool syncPath(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     const bool synced = fd >= 0 && syncDescriptor(fd) == 0;
     const int error = errno;
     if (fd >= 0)
         ::close(fd);
-    if (!synced)
-        throw FileError(QStringLiteral("The folder '%1' could not be synced to the disk (%2).")
-                            .arg(folder, QString::fromLocal8Bit(std::strerror(error)))
-                            .toStdString(),
-                        error);
+    errno = error;
+    return synced;
+}
+
+} // namespace
+
+void SyncFile(const QString& path) {
+    if (!syncPath(path, O_RDONLY)) {
+        const int error = errno;
+        throw failure(QStringLiteral("it could not be synced to the disk"), path, error);
+    }
+}
+
+void SyncFolder(const QString& folder) {
+    if (syncPath(folder, O_RDONLY | O_DIRECTORY))
+        return;
+    const int error = errno;
+    throw FileError(QStringLiteral("The folder '%1' could not be synced to the disk (%2).")
+                        .arg(folder, QString::fromLocal8Bit(std::strerror(error)))
+                        .toStdString(),
+                    error);
 }
 
 quint64 FileSyncCount() {

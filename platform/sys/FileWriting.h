@@ -25,6 +25,10 @@ enum class Durability {
     // Checked and renamed, not synced: a file that matters only while this process runs (a
     // lock file), whose loss in a crash is harmless.
     ProcessLifetime,
+    // Checked and renamed, the bytes not synced: another synced file holds the same bytes, and the
+    // writer syncs this one (SyncFile) before that other file is replaced. The folder is synced as
+    // for a synced file.
+    HeldElsewhereToo,
 };
 
 struct FileWriteOptions {
@@ -44,6 +48,10 @@ struct FileWriteOptions {
         durability = Durability::ProcessLifetime;
         return *this;
     }
+    FileWriteOptions& heldElsewhereToo() {
+        durability = Durability::HeldElsewhereToo;
+        return *this;
+    }
     FileWriteOptions& folderSyncedLater() {
         syncFolder = false;
         return *this;
@@ -52,6 +60,9 @@ struct FileWriteOptions {
 
 // Writes bytes over target as described above. Throws FileError.
 void WriteFileChecked(const QString& target, const QByteArray& bytes, const FileWriteOptions& options = {});
+
+// Syncs the bytes of a file written before, so that they survive a crash. Throws FileError.
+void SyncFile(const QString& path);
 
 // Syncs the folder, so that the entries renamed into it survive a crash. Throws FileError.
 void SyncFolder(const QString& folder);
