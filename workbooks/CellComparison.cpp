@@ -82,14 +82,21 @@ QString outsideLineFilled(const CellTexts& master, const CellTexts& user, const 
 // all of them, so the walk costs what the sheets hold, not the block's size.
 std::vector<std::pair<int, int>> heldCells(std::initializer_list<const CellTexts*> tables, int rows,
                                            int columns) {
-    std::vector<std::pair<int, int>> cells; // (column, row)
-    for (const CellTexts* table : tables)
+    // Sorted as one number each, column above row: the order of (column, row), at less cost.
+    std::vector<quint64> keys;
+    for (const CellTexts* table : tables) {
+        keys.reserve(keys.size() + std::size_t(table->heldCount()));
         table->forEachHeld([&](int row, int column, const QString&, CellTexts::Kind) {
             if (row >= 1 && row <= rows && column >= 1 && column <= columns)
-                cells.emplace_back(column, row);
+                keys.push_back((quint64(quint32(column)) << 32) | quint32(row));
         });
-    std::sort(cells.begin(), cells.end());
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::vector<std::pair<int, int>> cells; // (column, row)
+    cells.reserve(keys.size());
+    for (const quint64 key : keys)
+        cells.emplace_back(int(key >> 32), int(quint32(key)));
     return cells;
 }
 

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace workbooks {
@@ -65,31 +66,6 @@ quint64 mix(quint64 x) {
     return x ^ (x >> 31);
 }
 
-// A cell's text as lines are compared: without regard to case, as the cell comparison reads it;
-// a formula without its references, which an inserted or deleted line shifts in every formula
-// that reads across it (its functions, operators, constants and sheet names stay; a sheet named
-// with its workbook, as a cut may refer to the master's sheets, counts as the sheet alone).
-QString comparedText(const QString& text) {
-    if (!text.startsWith(u'='))
-        return text.toCaseFolded();
-    std::string kept = "=";
-    for (const FormulaText::Token& token : FormulaText::tokenize(text.mid(1).toStdString())) {
-        switch (token.kind) {
-        case FormulaText::Kind::Cell:
-        case FormulaText::Kind::Column:
-        case FormulaText::Kind::Row:
-        case FormulaText::Kind::Space:
-            break;
-        case FormulaText::Kind::SheetPrefix:
-            kept += FormulaText::parsePrefix(token.text).sheet + '!';
-            break;
-        default:
-            kept += token.text;
-        }
-    }
-    return QString::fromStdString(kept).toCaseFolded();
-}
-
 // The lines of a table both ways: rows and columns. The digest of a line is a sum of its cells'
 // digests, so that the cells may come in any order.
 struct TableLines {
@@ -97,8 +73,65 @@ struct TableLines {
     Lines columns;
 };
 
+// A digest of a text folded to one case, fed in pieces: each character (code point) folded and
+// mixed in turn, so that a piece given as UTF-16 or as UTF-8 digests the same.
+class FoldedDigest {
+public:
+    void add(QStringView text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t code = text[i].unicode();
+            if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                ++i;
+            }
+            addFolded(QChar::toCaseFolded(code));
+        }
+    }
+    void add(std::string_view utf8) {
+        if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return quint8(c) >= 0x80; })) {
+            add(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+            return;
+        }
+        for (const char c : utf8)
+            addFolded(char32_t(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    }
+    quint64 value() const { return digest_; }
+
+private:
+    void addFolded(char32_t code) { digest_ = mix(digest_ ^ code); }
+    quint64 digest_ = 0;
+};
+
+// The digest of a cell's text as lines are compared: without regard to case, as the cell
+// comparison reads it; a formula without its references, which an inserted or deleted line shifts
+// in every formula that reads across it (its functions, operators, constants and sheet names stay;
+// a sheet named with its workbook, as a cut may refer to the master's sheets, counts as the sheet
+// alone).
 quint64 cellDigest(const QString& text) {
-    return quint64(qHash(comparedText(text), 0));
+    FoldedDigest digest;
+    if (!text.startsWith(u'=')) {
+        digest.add(QStringView(text));
+        return digest.value();
+    }
+    digest.add(std::string_view("="));
+    const QByteArray formula = QStringView(text).sliced(1).toUtf8();
+    for (const FormulaText::Token& token :
+         FormulaText::tokenize(std::string_view(formula.constData(), std::size_t(formula.size())))) {
+        switch (token.kind) {
+        case FormulaText::Kind::Cell:
+        case FormulaText::Kind::Column:
+        case FormulaText::Kind::Row:
+        case FormulaText::Kind::Space:
+            break;
+        case FormulaText::Kind::SheetPrefix:
+            digest.add(std::string_view(FormulaText::parsePrefix(token.text).sheet));
+            digest.add(std::string_view("!"));
+            break;
+        default:
+            digest.add(std::string_view(token.text));
+        }
+    }
+    return digest.value();
 }
 
 TableLines linesOf(const CellTexts& table) {

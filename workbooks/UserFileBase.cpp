@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageAuthenticationCode>
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -42,32 +41,43 @@ constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
 // in UTF-8), times as milliseconds since 1970 (UTC).
 class Writer {
 public:
-    explicit Writer(qsizetype expected) { out_.reserve(std::size_t(expected)); }
+    explicit Writer(qsizetype expected) { out_.reserve(expected); }
     void number(quint64 value, int bytes) {
+        char* at = grow(bytes);
         for (int i = 0; i < bytes; ++i)
-            out_.push_back(char((value >> (8 * i)) & 0xFF));
+            at[i] = char((value >> (8 * i)) & 0xFF);
     }
     void bytes(const QByteArray& value) {
         number(quint32(value.size()), 4);
-        out_.append(value.constData(), std::size_t(value.size()));
+        out_.append(value);
     }
-    // A text of ASCII only, most cell texts, is its own UTF-8.
+    // A text of ASCII only, most cell texts, is its own UTF-8: written as it is read, with no copy.
     void text(const QString& value) {
-        if (!std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        const qsizetype size = value.size();
+        const QChar* chars = value.constData();
+        if (!std::all_of(chars, chars + size, [](QChar c) { return c.unicode() < 0x80; })) {
             bytes(value.toUtf8());
             return;
         }
-        number(quint32(value.size()), 4);
-        for (const QChar c : value)
-            out_.push_back(char(c.unicode()));
+        number(quint32(size), 4);
+        char* at = grow(size);
+        for (qsizetype i = 0; i < size; ++i)
+            at[i] = char(chars[i].unicode());
     }
     void time(const QDateTime& value) {
         number(quint64(value.isValid() ? value.toMSecsSinceEpoch() : kNoTime), 8);
     }
-    QByteArray result() const { return QByteArray(out_.data(), qsizetype(out_.size())); }
+    const QByteArray& result() const { return out_; }
 
 private:
-    std::string out_;
+    // Room for `bytes` more at the end, to be written there.
+    char* grow(qsizetype bytes) {
+        const qsizetype at = out_.size();
+        out_.resize(at + bytes);
+        return out_.data() + at;
+    }
+
+    QByteArray out_;
 };
 
 // Reads what Writer wrote; any read past the end leaves it failed, and every value read then is 0.
@@ -235,11 +245,7 @@ std::optional<UserFileBase> readBase(Reader& in, quint32 format) {
 // The keyed digest of a base file's bytes, bound to its user file's name: a base copied beside
 // another user file is not that file's.
 QByteArray keyedDigest(const QByteArray& key, const QString& userFileName, QByteArrayView body) {
-    QMessageAuthenticationCode code(QCryptographicHash::Sha256, key);
-    code.addData(userFileName.toUtf8());
-    code.addData("\0", 1);
-    code.addData(body.constData(), body.size());
-    return code.result();
+    return platform::sys::HmacSha256(key, {userFileName.toUtf8(), QByteArrayView("\0", 1), body});
 }
 
 // Whether the base file's digest holds under one of the keys.
@@ -435,7 +441,11 @@ void UserFileBases::write(const QString& userFilePath, const BaseKeys& keys, Fol
         throw platform::sys::FileError("The bases of the user files cannot be written: the master database "
                                        "holds no key for them.");
     QByteArray bytes = body();
-    bytes += keyedDigest(keys.own, QFileInfo(userFilePath).fileName(), bytes);
+    const QByteArray digest = keyedDigest(keys.own, QFileInfo(userFilePath).fileName(), bytes);
+    if (digest.size() != kDigestBytes)
+        throw platform::sys::FileError(
+            "The base of a user file cannot be written: its digest could not be made.");
+    bytes += digest;
     const QString path = UserFileBasePath(userFilePath);
     const QString folder = QFileInfo(path).path();
     if (!QFileInfo(folder).isDir()) {

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <memory>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
 
 namespace platform::sys {
@@ -11,6 +12,12 @@ namespace {
 
 struct FreeContext {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+struct FreeMac {
+    void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
+};
+struct FreeMacContext {
+    void operator()(EVP_MAC_CTX* context) const { EVP_MAC_CTX_free(context); }
 };
 
 // Runs `feed` between the start and the end of one digest; empty when any step fails.
@@ -46,6 +53,28 @@ QByteArray FileSha256(const QString& path) {
                 return false;
         return read == 0;
     });
+}
+
+QByteArray HmacSha256(QByteArrayView key, std::initializer_list<QByteArrayView> pieces) {
+    const std::unique_ptr<EVP_MAC, FreeMac> mac(EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr));
+    const std::unique_ptr<EVP_MAC_CTX, FreeMacContext> context(mac ? EVP_MAC_CTX_new(mac.get()) : nullptr);
+    char digestName[] = OSSL_DIGEST_NAME_SHA2_256;
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+                                 OSSL_PARAM_construct_end()};
+    if (!context || EVP_MAC_init(context.get(), reinterpret_cast<const unsigned char*>(key.data()),
+                                 std::size_t(key.size()), params) != 1)
+        return {};
+    for (const QByteArrayView piece : pieces)
+        if (EVP_MAC_update(context.get(), reinterpret_cast<const unsigned char*>(piece.data()),
+                           std::size_t(piece.size())) != 1)
+            return {};
+    QByteArray result(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    std::size_t length = 0;
+    if (EVP_MAC_final(context.get(), reinterpret_cast<unsigned char*>(result.data()), &length,
+                      std::size_t(result.size())) != 1)
+        return {};
+    result.truncate(qsizetype(length));
+    return result;
 }
 
 } // namespace platform::sys

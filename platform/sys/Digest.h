@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <initializer_list>
 
 namespace platform::sys {
 
@@ -13,5 +14,7 @@ namespace platform::sys {
 QByteArray Sha256(QByteArrayView bytes);
 // The SHA-256 digest of the file's bytes, read piece by piece; empty when it cannot be read.
 QByteArray FileSha256(const QString& path);
+// The 32-byte HMAC-SHA-256 of the pieces, in order, under the key; empty when the library fails.
+QByteArray HmacSha256(QByteArrayView key, std::initializer_list<QByteArrayView> pieces);
 
 } // namespace platform::sys
