@@ -22,6 +22,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/sys/FileFacts.h"
 #include "platform/sys/FileWriting.h"
+#include "platform/sys/Parallel.h"
 #include "platform/ui/StatusLine.h"
 #include "platform/ui/Ui.h"
 #include "workbooks/CheckUserFilesExist.h"
@@ -457,17 +458,31 @@ private:
     // The bases of the user files the master now holds on disk: what each user sent. Written
     // after the save, so that a stop between the two makes the next run compare against the
     // earlier base, which finds the values in the master already (or asks where the master's
-    // differ), and never loses a change. Each folder of bases is synced once, after the last base
+    // differ), and never loses a change. The bases are written side by side (each its own file,
+    // its digest and its sync). Each folder of bases is synced once, after the last base
     // written into it and before the bookings that count its files as merged. A file whose base
     // cannot be written (or whose folder cannot be synced) gets an errors row and is not booked:
     // it waits, and the next run merges it again the same way. The run says it once, at its end.
     void keepBases() {
         std::vector<std::pair<QString, std::vector<Booking*>>> folders; // in the order first written
-        for (Booking& booking : bookings_) {
-            if (!booking.inMaster || !booking.sent)
-                continue;
+        std::vector<Booking*> toWrite;
+        for (Booking& booking : bookings_)
+            if (booking.inMaster && booking.sent)
+                toWrite.push_back(&booking);
+        const BaseKeys& keys = gUpdate->baseKeys();
+        std::vector<std::exception_ptr> failures(toWrite.size());
+        platform::sys::RunParallel(toWrite.size(), [&](std::size_t i) {
             try {
-                booking.sent->write(booking.path, gUpdate->baseKeys(), UserFileBases::FolderSync::Later);
+                toWrite[i]->sent->write(toWrite[i]->path, keys, UserFileBases::FolderSync::Later);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        });
+        for (std::size_t i = 0; i < toWrite.size(); ++i) {
+            Booking& booking = *toWrite[i];
+            try {
+                if (failures[i])
+                    std::rethrow_exception(failures[i]);
                 const QString folder = QFileInfo(UserFileBasePath(booking.path)).absolutePath();
                 auto found = std::find_if(folders.begin(), folders.end(),
                                           [&](const auto& entry) { return entry.first == folder; });

@@ -449,7 +449,12 @@ void UserFileBases::write(const QString& userFilePath, const BaseKeys& keys, Fol
     const QString path = UserFileBasePath(userFilePath);
     const QString folder = QFileInfo(path).path();
     if (!QFileInfo(folder).isDir()) {
-        platform::sys::MakeFolder(folder);
+        try {
+            platform::sys::MakeFolder(folder);
+        } catch (const platform::sys::FileError&) {
+            if (!QFileInfo(folder).isDir()) // not made meanwhile by another base's writer
+                throw;
+        }
         QFile::setPermissions(folder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }

@@ -1,7 +1,7 @@
 // The shared pool of worker threads: every piece of a call runs once, whoever calls -- the
 // main thread, a piece of another call, several threads at once -- and a piece's failure
 // reaches the caller once the call's other pieces have ended.
-#include "platform/sheet/model/Parallel.h"
+#include "platform/sys/Parallel.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -9,14 +9,14 @@
 #include <thread>
 #include <vector>
 
-using platform::sheet::runParallel;
+using platform::sys::RunParallel;
 
 namespace {
 
 // How often each piece of a call of `count` pieces ran.
 std::vector<int> runCounts(std::size_t count) {
     std::vector<std::atomic<int>> runs(count);
-    runParallel(count, [&](std::size_t i) { ++runs[i]; });
+    RunParallel(count, [&](std::size_t i) { ++runs[i]; });
     std::vector<int> out;
     for (const auto& r : runs)
         out.push_back(r.load());
@@ -34,8 +34,8 @@ TEST(ParallelWork, EveryPieceRunsOnceWhoeverCalls) {
     // A piece that calls in turn (a sheet read that packs its parts side by side): every inner
     // piece runs, though every pool thread may be busy with the outer call.
     std::vector<std::atomic<int>> inner(16 * 16);
-    runParallel(16,
-                [&](std::size_t outer) { runParallel(16, [&](std::size_t i) { ++inner[outer * 16 + i]; }); });
+    RunParallel(16,
+                [&](std::size_t outer) { RunParallel(16, [&](std::size_t i) { ++inner[outer * 16 + i]; }); });
     for (const auto& r : inner)
         EXPECT_EQ(r.load(), 1);
 
@@ -58,7 +58,7 @@ TEST(ParallelWork, AFailingPieceReachesTheCallerAfterTheOthersEnded) {
         SCOPED_TRACE(failing);
         std::vector<std::atomic<int>> runs(64);
         try {
-            runParallel(64, [&](std::size_t i) {
+            RunParallel(64, [&](std::size_t i) {
                 if (i == failing)
                     throw std::runtime_error("piece " + std::to_string(i));
                 std::this_thread::yield();
