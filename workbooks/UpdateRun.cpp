@@ -32,6 +32,7 @@
 #include "workbooks/RestoredMaster.h"
 #include "workbooks/SharedUserFile.h"
 #include "workbooks/UserFileBase.h"
+#include "workbooks/UserFilesReadAhead.h"
 #include "workbooks/WaitWindowSteps.h"
 #include "workbooks/cUpdate.h"
 
@@ -226,11 +227,12 @@ private:
         }
         gUpdate->WSRecords = files.recordCount();
         gUpdate->WSProcessed = 0;
-        for (; !files.eof(); files.moveNext()) {
+        UserFilesReadAhead ahead(pathsToRead(files), gUpdate->baseKeys());
+        for (std::size_t place = 0; !files.eof(); files.moveNext(), ++place) {
             // The steps are short: the events pending now go through, without waiting.
             if (core::PollCancel(0) || core::gOptions->CancelOp)
                 return cancelled(book);
-            mergeUserFile(book, files);
+            mergeUserFile(book, files, ahead.take(place));
             if (core::gOptions->CancelOp)
                 return cancelled(book);
         }
@@ -286,6 +288,21 @@ private:
         return gUpdate->UpChngeMode.compare(kPreviewChanges, Qt::CaseInsensitive) == 0;
     }
 
+    // The paths of the user files the turn will read, by their place among the rows: those
+    // written since their recorded time. The rows are left at the first.
+    static std::vector<QString> pathsToRead(Recordset& files) {
+        std::vector<QString> paths;
+        for (files.moveFirst(); !files.eof(); files.moveNext()) {
+            const QString path = TextOf(files, QStringLiteral("UFNPath"));
+            const QDateTime recorded =
+                platform::db::parseDateTime(TextOf(files, QStringLiteral("UF_Modified_Date")));
+            const platform::sys::FindData found = platform::sys::GetFindData(path);
+            paths.push_back(found.found && !found.isFolder && found.modified != recorded ? path : QString());
+        }
+        files.moveFirst();
+        return paths;
+    }
+
     Recordset selectUserFiles() {
         QVariantList params;
         if (!request_.folderFilter.isEmpty())
@@ -295,7 +312,7 @@ private:
         return Recordset::open(gUpdate->Cnn(), userFilesQuery(!request_.folderFilter.isEmpty()), params);
     }
 
-    void mergeUserFile(Workbook& book, const Recordset& row) {
+    void mergeUserFile(Workbook& book, const Recordset& row, std::optional<ReadUserFile> read) {
         const QString worksheet = TextOf(row, QStringLiteral("Worksheet_Name"));
         const QString userFile = TextOf(row, QStringLiteral("User_Filename"));
         const QString path = TextOf(row, QStringLiteral("UFNPath"));
@@ -331,9 +348,9 @@ private:
         default: {
             // The file's time as compared: a file replaced meanwhile waits for the next run.
             const QDateTime compared = platform::sys::GetFileModifiedText(path);
-            const qint32 result = gUpdate->UpdateWBWS(book, worksheet, userFile,
-                                                      DecodedTextOf(row, QStringLiteral("WS_Password")), path,
-                                                      row.value(QStringLiteral("UF_Copy_Values")).toBool());
+            const qint32 result = gUpdate->UpdateWBWS(
+                book, worksheet, userFile, DecodedTextOf(row, QStringLiteral("WS_Password")), path,
+                row.value(QStringLiteral("UF_Copy_Values")).toBool(), std::move(read));
             core::gOptions->CorruptedFlag = false;
             if (result == cUpdate::kFailed || result == cUpdate::kOlderVersion ||
                 result == cUpdate::kDeclined)

@@ -150,12 +150,14 @@ bool askDefaultNo(const QString& text) {
 // may hold.) A file that cannot be read, whose stamp names another worksheet row, that holds no
 // sheet for the master sheet, or whose sheet is used far beyond the master sheet, is refused
 // (refuseUserFile): nothing then.
-std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QString& path,
+std::optional<UserTable> readUserFile(platform::db::Connection& cnn, ReadUserFile& read, const QString& path,
                                       const QString& worksheet, CellRef masterLast, bool copyValues,
                                       const UserFileBases& lineage, const QString& userFile,
                                       const QString& masterFile) {
     try {
-        std::unique_ptr<Workbook> book = Workbook::open(path, platform::sheet::OpenOptions::readOnlyAccess());
+        if (read.failure)
+            std::rethrow_exception(read.failure);
+        std::unique_ptr<Workbook> book = std::move(read.book);
         const ReturnedIdentity identity =
             IdentifyReturnedFile(ReadUserFileStamp(*book),
                                  StampOfRow(cnn, context(), masterFile, worksheet, path), lineage, userFile);
@@ -174,7 +176,7 @@ std::optional<UserTable> readUserFile(platform::db::Connection& cnn, const QStri
                         book->sheetNames(),
                         {},
                         identity,
-                        TakenVersion{FileDigest(path), book->lastSavedTime().value_or(QDateTime()), {}}};
+                        TakenVersion{read.digest, book->lastSavedTime().value_or(QDateTime()), {}}};
         sheet.forEachHeldCell(CellRange({1, 1}, last),
                               [&](CellRef at, const CellValue& value, const QString& formula) {
                                   PutCellText(table.texts, at, value, formula, copyValues);
@@ -589,18 +591,21 @@ qint32 cUpdate::TestWS(const QString& userFile, const QString& userFilePath,
 }
 
 qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QString& userFile,
-                           const QString& sheetPassword, const QString& userFilePath, bool copyValues) {
+                           const QString& sheetPassword, const QString& userFilePath, bool copyValues,
+                           std::optional<ReadUserFile> read) {
     SentBases.reset();
     try {
         SetConnection();
         Worksheet& sheet = master.sheet(worksheet);
-        UserFileBases lineage = UserFileBases::read(userFilePath, baseKeys());
+        if (!read)
+            read = ReadUserFileAt(userFilePath, baseKeys());
+        UserFileBases lineage = std::move(read->lineage);
         // A base claiming an extent far beyond its master sheet's is not this sheet's: nothing of
         // it is compared, nor its lines looked for.
         const CellRef near = nearLimit(sheet.lastCell());
         if (!lineage.fitsWithin(near.row, near.col))
             lineage.disown();
-        std::optional<UserTable> user = readUserFile(Cnn(), userFilePath, worksheet, sheet.lastCell(),
+        std::optional<UserTable> user = readUserFile(Cnn(), *read, userFilePath, worksheet, sheet.lastCell(),
                                                      copyValues, lineage, userFile, master.name());
         if (!user)
             return kFailed;

@@ -45,6 +45,7 @@
 #include "core/QueryObject.h"
 #include "workbooks/CellComparison.h"
 #include "workbooks/UserFileBase.h"
+#include "workbooks/UserFilesReadAhead.h"
 
 #include <QDateTime>
 #include <QString>
@@ -150,9 +151,11 @@ public:
     // Compares the user file (read-only) with the worksheet of the open master workbook and
     // takes the changes over as the change mode says. The sheet password, when given, protects
     // the master sheet again after the writes. A failure shows the generic error message and
-    // answers kFailed; the engine's connection stays open.
+    // answers kFailed; the engine's connection stays open. The user file as read ahead, when it
+    // was (UserFilesReadAhead.h); else it is read here.
     qint32 UpdateWBWS(platform::sheet::Workbook& master, const QString& worksheet, const QString& userFile,
-                      const QString& sheetPassword, const QString& userFilePath, bool copyValues);
+                      const QString& sheetPassword, const QString& userFilePath, bool copyValues,
+                      std::optional<ReadUserFile> read = std::nullopt);
 
     // Lists the changes in the wait window's changes grid and waits for Continue or Cancel
     // (letting window events through); in edit mode the changed values as the administrator

@@ -198,6 +198,30 @@ TEST_F(UpdateRunTest, CancelAtTheSecondFileLeavesMasterAndRowsAsTheyWere) {
     EXPECT_TRUE(scalar("SELECT MF_Modified_Date FROM MasterFiles WHERE ID_MasterFiles = 11").isNull());
 }
 
+// The files of a master are read a few at a time, ahead of their merge: one the user writes again
+// while the run merges the file before it is merged as it is then, not as it was read.
+TEST_F(UpdateRunTest, AUserFileWrittenAgainWhileTheRunMergesAnotherIsMergedAsItIsNow) {
+    cut();
+    returnFile(userFile("North", "Sales"), {{"B2", "150"}});
+    returnFile(userFile("South", "Costs"), {{"B2", "60"}});
+    QTimer rewrite;
+    rewrite.setInterval(0);
+    QObject::connect(&rewrite, &QTimer::timeout, [&rewrite, this] {
+        if (workbooks::gUpdate && workbooks::gUpdate->WSProcessed == 1) {
+            rewrite.stop();
+            // The same size and, as the user's program may leave it, the same last-write time.
+            returnFile(userFile("South", "Costs"), {{"B2", "75"}});
+        }
+    });
+    rewrite.start();
+    testsupport::ScopedScriptedUi ui;
+    run(workbooks::kAcceptChanges);
+    EXPECT_FALSE(rewrite.isActive()) << "the run passed the first file";
+    EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
+    EXPECT_EQ(cell(master_, "Costs", "B2"), "75");
+    EXPECT_EQ(state("Costs"), "0|0|0|merged");
+}
+
 TEST_F(UpdateRunTest, CorruptedFormulaSkipsTheFileOrStopsTheRun) {
     cut();
     const QByteArray before = digest(master_);
