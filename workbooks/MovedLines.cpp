@@ -102,17 +102,9 @@ private:
     quint64 digest_ = 0;
 };
 
-// The digest of a cell's text as lines are compared: without regard to case, as the cell
-// comparison reads it; a formula without its references, which an inserted or deleted line shifts
-// in every formula that reads across it (its functions, operators, constants and sheet names stay;
-// a sheet named with its workbook, as a cut may refer to the master's sheets, counts as the sheet
-// alone).
-quint64 cellDigest(const QString& text) {
+// A formula's part of cellDigest: its tokens less its references.
+quint64 formulaDigest(const QString& text) {
     FoldedDigest digest;
-    if (!text.startsWith(u'=')) {
-        digest.add(QStringView(text));
-        return digest.value();
-    }
     digest.add(std::string_view("="));
     const QByteArray formula = QStringView(text).sliced(1).toUtf8();
     for (const FormulaText::Token& token :
@@ -131,6 +123,28 @@ quint64 cellDigest(const QString& text) {
             digest.add(std::string_view(token.text));
         }
     }
+    return digest.value();
+}
+
+// The digest of a cell's text as lines are compared: without regard to case, as the cell
+// comparison reads it; a formula without its references, which an inserted or deleted line shifts
+// in every formula that reads across it (its functions, operators, constants and sheet names stay;
+// a sheet named with its workbook, as a cut may refer to the master's sheets, counts as the sheet
+// alone).
+quint64 cellDigest(const QString& text) {
+    if (text.startsWith(u'=')) {
+        // The tables compared for one user file (its base, the file, the master sheet) mostly hold
+        // the same formulas: each is taken apart once. Kept per thread, and only so many.
+        constexpr qsizetype kFormulasKept = 16384;
+        thread_local QHash<QString, quint64> known;
+        if (const auto found = known.constFind(text); found != known.cend())
+            return *found;
+        if (known.size() >= kFormulasKept)
+            known.clear();
+        return *known.insert(text, formulaDigest(text));
+    }
+    FoldedDigest digest;
+    digest.add(QStringView(text));
     return digest.value();
 }
 
