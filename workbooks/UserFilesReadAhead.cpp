@@ -16,8 +16,8 @@ ReadUserFile& ReadUserFile::operator=(ReadUserFile&&) noexcept = default;
 
 ReadUserFile ReadUserFileAt(const QString& path, const BaseKeys& keys) {
     ReadUserFile read;
-    read.lineage = UserFileBases::read(path, keys);
     try {
+        read.lineage = UserFileBases::read(path, keys);
         read.book = platform::sheet::Workbook::open(path, platform::sheet::OpenOptions::readOnlyAccess());
         read.digest = FileDigest(path);
     } catch (...) {

@@ -28,12 +28,12 @@ struct ReadUserFile {
     ReadUserFile& operator=(ReadUserFile&&) noexcept;
 
     std::unique_ptr<platform::sheet::Workbook> book; // null when it could not be opened
-    std::exception_ptr failure;                      // why it could not be opened
+    std::exception_ptr failure;                      // why it could not be read
     QByteArray digest;                               // of its bytes; empty when they cannot be read
     UserFileBases lineage;                           // the bases kept beside it
 };
 
-// Reads the user file at path as above; a failure to open it is kept in the result, not thrown.
+// Reads the user file at path as above; a failure to read it is kept in the result, not thrown.
 ReadUserFile ReadUserFileAt(const QString& path, const BaseKeys& keys);
 
 class UserFilesReadAhead {
