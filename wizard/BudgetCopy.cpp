@@ -13,6 +13,7 @@
 #include "platform/sys/PlaceholderRow.h"
 #include "platform/ui/Ui.h"
 #include "wizard/RelinkAllBudgets.h"
+#include "workbooks/MasterSaves.h"
 
 namespace wizard {
 
@@ -85,10 +86,11 @@ void copyTable(const QString& table, const QString& budget, Connection& source, 
     }
 }
 
-// The program's memory of the budget's user files, by their paths: the cut of each, and what was
-// taken for it from the robot mailbox. A database of an earlier version lacks the tables: the
-// target gets them, a source without them has nothing to carry.
-const QStringList kMemoryTables = {QStringLiteral("UserFileCuts"), QStringLiteral("CollectedMessages")};
+// The program's memory of the budget's user files, by their paths: the cut of each, what was taken
+// for it from the robot mailbox, and the answers to earlier cuts declined. A database of an earlier
+// version lacks the tables: the target gets them, a source without them has nothing to carry.
+const QStringList kMemoryTables = {QStringLiteral("UserFileCuts"), QStringLiteral("CollectedMessages"),
+                                   QStringLiteral("DeclinedAnswers")};
 
 // The source's keys of the bases: the bases beside the moved budget's user files were written with
 // one of them, and stay the program's own in the target. The target's own key stays its first.
@@ -105,6 +107,7 @@ void copyBaseKeys(Connection& source, Connection& target) {
 void copyMemory(const QString& budget, Connection& source, Connection& target) {
     core::AddMissingTables(target);
     copyBaseKeys(source, target);
+    workbooks::CopyMasterSaves(source, target, budget);
     Recordset paths = Recordset::open(
         source,
         QStringLiteral("SELECT DISTINCT UFNPath FROM Worksheets WHERE Budget_Name = ? COLLATE NOCASE_U "

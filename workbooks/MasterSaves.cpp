@@ -50,4 +50,25 @@ void RecordSaveIfMaster(platform::db::Connection& cnn, const QString& path) {
     }
 }
 
+void CopyMasterSaves(platform::db::Connection& source, platform::db::Connection& target,
+                     const QString& budget) {
+    if (!source.table(QStringLiteral("MasterSaves")))
+        return;
+    for (platform::db::Recordset rows = platform::db::Recordset::open(
+             source,
+             QStringLiteral(
+                 "SELECT Path, Master_File FROM MasterFiles WHERE Budget_Name = ? COLLATE NOCASE_U"),
+             {budget});
+         !rows.eof(); rows.moveNext()) {
+        const QString path = JoinPath(rows.value(0).toString(), rows.value(1).toString());
+        if (const std::optional<MasterSave> saved = RecordedMasterSave(source, path)) {
+            core::AddMissingTables(target);
+            target.execute(
+                QStringLiteral("INSERT OR REPLACE INTO MasterSaves (MF_Path, MF_Digest, Saved_Date) "
+                               "VALUES (?, ?, ?)"),
+                {QDir::cleanPath(path), QString::fromLatin1(saved->digest.toHex()), saved->savedAt});
+        }
+    }
+}
+
 } // namespace workbooks

@@ -31,4 +31,9 @@ void RecordMasterSave(platform::db::Connection& cnn, const QString& path, const 
 // Save. Throws platform::db::DbError.
 void RecordSaveIfMaster(platform::db::Connection& cnn, const QString& path);
 
+// Carries what source recorded of the budget's masters' saves into target, for a budget moved
+// there: a master of it put back from a copy is still noticed. Throws platform::db::DbError.
+void CopyMasterSaves(platform::db::Connection& source, platform::db::Connection& target,
+                     const QString& budget);
+
 } // namespace workbooks

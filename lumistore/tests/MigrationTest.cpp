@@ -209,7 +209,15 @@ TEST_F(Migration, TheMemoryOfCutFilesAndCollectedMailComesAlong) {
              "Applied YESNO NOT NULL DEFAULT 0, Collected_Date DATETIME)"),
          QStringLiteral(
              "INSERT INTO CollectedMessages VALUES ('pop.example.org', 'robo', 'uid-7', 'Sheet1.xlsx', "
-             "'/books/Sales/Sheet1.xlsx', 1, '2024-02-01 10:00:00')")});
+             "'/books/Sales/Sheet1.xlsx', 1, '2024-02-01 10:00:00')"),
+         QStringLiteral("CREATE TABLE DeclinedAnswers (UFNPath VARCHAR(255), Answer_Digest VARCHAR(64), "
+                        "Declined_Date DATETIME)"),
+         QStringLiteral("INSERT INTO DeclinedAnswers VALUES ('/books/Sales/Sheet1.xlsx', 'ab12', "
+                        "'2024-02-02 10:00:00')"),
+         QStringLiteral("CREATE TABLE MasterSaves (MF_Path VARCHAR(255) UNIQUE, MF_Digest VARCHAR(64), "
+                        "Saved_Date DATETIME)"),
+         QStringLiteral(
+             "INSERT INTO MasterSaves VALUES ('/books/Sales.xlsx', 'cd34', '2024-02-03 10:00:00')")});
     testsupport::ScopedScriptedUi ui;
     ui->acceptUnscriptedMessages();
     migrate();
@@ -219,6 +227,12 @@ TEST_F(Migration, TheMemoryOfCutFilesAndCollectedMailComesAlong) {
     EXPECT_EQ(
         rows(target_, QStringLiteral("SELECT Message_UIDL, Attachment_Name, Applied FROM CollectedMessages")),
         (QList<QVariantList>{{QStringLiteral("uid-7"), QStringLiteral("Sheet1.xlsx"), qint64(1)}}));
+    EXPECT_EQ(rows(target_, QStringLiteral("SELECT UFNPath, Answer_Digest FROM DeclinedAnswers")),
+              (QList<QVariantList>{{QStringLiteral("/books/Sales/Sheet1.xlsx"), QStringLiteral("ab12")}}))
+        << "an answer declined is not asked about again";
+    EXPECT_EQ(rows(target_, QStringLiteral("SELECT MF_Path, MF_Digest FROM MasterSaves")),
+              (QList<QVariantList>{{QStringLiteral("/books/Sales.xlsx"), QStringLiteral("cd34")}}))
+        << "a master put back from a copy is still noticed";
 }
 
 TEST_F(Migration, NoLockIsHeldWhileAQuestionWaits) {

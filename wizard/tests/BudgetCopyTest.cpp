@@ -8,7 +8,9 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "support/ScriptedUi.h"
+#include "workbooks/MasterFileRow.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,7 +138,18 @@ TEST_F(BudgetCopy, TheMemoryOfItsUserFilesTravelsWithTheBudget) {
         "  ('/m/N/Other.xlsx', '20250301T091500Z-00000002');"
         "INSERT INTO CollectedMessages (Pop3_Server, Pop3_Account, Message_UIDL, Attachment_Name, UFNPath, "
         "  Applied) VALUES ('pop', 'robot', 'uid-1', 'North.xlsx', '/m/N/North.xlsx', 1), "
-        "  ('pop', 'robot', 'uid-2', 'Other.xlsx', '/m/N/Other.xlsx', 1);"));
+        "  ('pop', 'robot', 'uid-2', 'Other.xlsx', '/m/N/Other.xlsx', 1);"
+        "INSERT INTO DeclinedAnswers (UFNPath, Answer_Digest) VALUES ('/m/N/North.xlsx', 'ab12'), "
+        "  ('/m/N/Other.xlsx', 'cd34');"));
+    // The last save of each master, by its path: the budget's, and another budget's.
+    for (Recordset masters = Recordset::open(source_, QStringLiteral("SELECT Path, Master_File, Budget_Name "
+                                                                     "FROM MasterFiles"));
+         !masters.eof(); masters.moveNext())
+        source_.execute(
+            QStringLiteral("INSERT INTO MasterSaves (MF_Path, MF_Digest) VALUES (?, ?)"),
+            {QDir::cleanPath(workbooks::JoinPath(masters.value(0).toString(), masters.value(1).toString())),
+             masters.value(2).toString() == QStringLiteral("Sales") ? QStringLiteral("aa11")
+                                                                    : QStringLiteral("bb22")});
     testsupport::ScopedScriptedUi ui;
     Recordset row = budgetRow(QStringLiteral("Sales"));
     ASSERT_TRUE(wizard::CopyBudgetRecord(row, source_, target_));
@@ -145,6 +158,10 @@ TEST_F(BudgetCopy, TheMemoryOfItsUserFilesTravelsWithTheBudget) {
               QStringList{QStringLiteral("/m/N/North.xlsx|20250301T091500Z-00000001")});
     EXPECT_EQ(rows(QStringLiteral("SELECT Message_UIDL, UFNPath, Applied FROM CollectedMessages")),
               QStringList{QStringLiteral("uid-1|/m/N/North.xlsx|1")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT UFNPath, Answer_Digest FROM DeclinedAnswers")),
+              QStringList{QStringLiteral("/m/N/North.xlsx|ab12")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT MF_Path, MF_Digest FROM MasterSaves ORDER BY MF_Path")),
+              (QStringList{QStringLiteral("/m/MyPlan.xlsx|aa11"), QStringLiteral("/m/Plan.xlsx|aa11")}));
 }
 
 // A budget without master workbooks travels as its Budgets row alone.
