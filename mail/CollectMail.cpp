@@ -391,11 +391,11 @@ private:
     // Whether the attachment may be the answer of that user file's cut (its identity): a file of
     // another user file's cut is refused, with an errors row; one of no cut or of an earlier cut
     // is taken only at the administrator's word, and `needsWord` says why. Its identity; none
-    // after the reason it stays was noted.
+    // after the reason it stays was noted (the attachment's reads ended first, for the errors row).
     std::optional<workbooks::ReturnedIdentity>
     acceptIdentity(const ReceivedMessage& message, const ReturnedFileCheck& check, const Target& target,
                    const Answer& answer, const QString& name, const workbooks::UserFileBases& lineage,
-                   QString& needsWord);
+                   QString& needsWord, platform::db::ReadTransaction& reads);
     // Whether the attachment is newer than the file the user file's path holds; an order that
     // cannot be established leaves it open, for the list of answers to decide.
     // A version set aside as not newer, or left open, gets why in setAside.
@@ -593,7 +593,8 @@ bool Collection::keptAlready(const Target& target, const QByteArray& bytes) {
 std::optional<workbooks::ReturnedIdentity>
 Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileCheck& check,
                            const Target& target, const Answer& answer, const QString& name,
-                           const workbooks::UserFileBases& lineage, QString& needsWord) {
+                           const workbooks::UserFileBases& lineage, QString& needsWord,
+                           platform::db::ReadTransaction& reads) {
     using Kind = workbooks::ReturnedIdentity::Kind;
     const workbooks::ReturnedIdentity identity = workbooks::IdentifyReturnedFile(
         check.stamp, workbooks::StampOfRow(cnn_, context_, target.masterFile, target.worksheet, target.path),
@@ -602,6 +603,7 @@ Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileChe
     case Kind::Foreign: {
         const QString refusal =
             identity.refusal + (identity.advised ? QString() : workbooks::kForeignFileAdvice);
+        reads.end();
         core::LogUserFileError(target.userFile, target.masterFile, refusal, context_, message.date);
         leave(answer.number, answer.who, answer.id, refusal);
         return std::nullopt;
@@ -870,6 +872,11 @@ void Collection::mark(int number) {
 void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAttachment& attachment,
                                 const Answer& answer) {
     const QString name = shown(attachment.name);
+    // The keys of the bases are made when the database has none yet: a write, so before the reads.
+    const workbooks::BaseKeys& keys = baseKeys();
+    // What the database knows of the attachment is read in one transaction, which locks the file
+    // once and sees one state of it; it ends before anything is written or shown.
+    platform::db::ReadTransaction reads(cnn_);
     // A file of a message kept on the server is taken once, whichever budget is in context; one
     // set aside in the list of answers to decide stays set aside: its message may go.
     if (memory_.taken(answer.id, attachment.name) != CollectedMessages::Taken::No)
@@ -905,14 +912,15 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
         return;
     }
     if (target->path.trimmed().isEmpty()) {
+        reads.end();
         fail(QStringLiteral("Path information for [") + target->userFile + QStringLiteral("] is missing."));
         stopped_ = true;
         return;
     }
-    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(target->path, baseKeys());
+    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(target->path, keys);
     QString needsWord;
     const std::optional<workbooks::ReturnedIdentity> identity =
-        acceptIdentity(message, check, *target, answer, name, lineage, needsWord);
+        acceptIdentity(message, check, *target, answer, name, lineage, needsWord, reads);
     if (!identity)
         return;
     const QString& cutId = identity->cutId;
@@ -935,6 +943,7 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     const std::optional<Held> held = heldFile(target->path, taken, versions, !needsWord.isEmpty());
     const QDateTime notBefore = workbooks::AnswersNotBefore(
         cutId, [&] { return workbooks::RegisteredAt(cnn_, context_, target->userFile, target->masterFile); });
+    reads.end();
     QString setAside;
     Place place = held && held->workbook
                       ? placeAgainstHeld(facts, held->facts, answer, name, taken, notBefore, setAside)
