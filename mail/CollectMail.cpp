@@ -17,6 +17,7 @@
 #include "mail/MailContext.h"
 #include "mail/MailHooks.h"
 #include "mail/MailWait.h"
+#include "mail/MessageSpool.h"
 #include "mail/OpenAnswers.h"
 #include "mail/ReturnedFile.h"
 #include "mail/frmOpenAnswers.h"
@@ -43,7 +44,6 @@
 #include "workbooks/WorkbookServices.h"
 #include "workbooks/cUpdate.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -51,7 +51,6 @@
 #include <QMap>
 #include <QSet>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <functional>
@@ -1139,28 +1138,23 @@ QString Collection::finish() {
     return parts.join(QStringLiteral("\n\n"));
 }
 
-// Fetches the message into a private temporary file and reads it from there. Its identifier
-// is the one the server keeps for it, or -- from a server that keeps none -- a digest of it.
+// Fetches the message into a spool (memory while it is small, a private temporary file past that)
+// and reads it from there. Its identifier is the one the server keeps for it, or -- from a server
+// that keeps none -- a digest of it.
 std::optional<ReceivedMessage> fetch(platform::mail::Pop3Mailbox& mailbox, int number, int& status,
                                      QString& id) {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/lumivane-mail-XXXXXX"));
-    if (!file.open()) {
-        status = platform::mail::pop3::kUnknownError;
-        return std::nullopt;
-    }
     status = mailbox.uniqueId(number, id);
     if (status != platform::mail::pop3::kOk)
         return std::nullopt;
-    status = mailbox.retrieve(number, file);
-    if (status != platform::mail::pop3::kOk || !file.flush())
+    MessageSpool spool;
+    status = mailbox.retrieve(number, spool);
+    if (!spool.sound())
+        status = platform::mail::pop3::kUnknownError;
+    if (status != platform::mail::pop3::kOk)
         return std::nullopt;
-    if (id.isEmpty()) {
-        QCryptographicHash digest(QCryptographicHash::Sha256);
-        file.seek(0);
-        digest.addData(&file);
-        id = QStringLiteral("sha256:") + QString::fromLatin1(digest.result().toHex());
-    }
-    return platform::mail::parseMessageFile(file.fileName());
+    if (id.isEmpty())
+        id = QStringLiteral("sha256:") + QString::fromLatin1(spool.digest().toHex());
+    return spool.parse();
 }
 
 // One message at a time: fetched, taken (what it replaced recorded at once), marked for
