@@ -1139,11 +1139,13 @@ QString Collection::finish() {
 }
 
 // Fetches the message into a spool (memory while it is small, a private temporary file past that)
-// and reads it from there. Its identifier is the one the server keeps for it, or -- from a server
-// that keeps none -- a digest of it.
-std::optional<ReceivedMessage> fetch(platform::mail::Pop3Mailbox& mailbox, int number, int& status,
-                                     QString& id) {
-    status = mailbox.uniqueId(number, id);
+// and reads it from there. Its identifier is the one the server keeps for it (listed in ids at the
+// start of the session, asked for when the list lacks it), or -- from a server that keeps none -- a
+// digest of it.
+std::optional<ReceivedMessage> fetch(platform::mail::Pop3Mailbox& mailbox, int number,
+                                     const QHash<int, QString>& ids, int& status, QString& id) {
+    id = ids.value(number);
+    status = id.isEmpty() && !ids.isEmpty() ? mailbox.uniqueId(number, id) : platform::mail::pop3::kOk;
     if (status != platform::mail::pop3::kOk)
         return std::nullopt;
     MessageSpool spool;
@@ -1177,12 +1179,18 @@ SessionEnd runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, con
         return {QStringLiteral("No mail collected")};
     CollectedMessages memory(cnn, robot.server, robot.account);
     Collection collection(cnn, mailbox, memory, budgetContext());
+    // The messages keep their identifiers for the whole session: listed once, not asked for one by one.
+    QHash<int, QString> ids;
+    if (const int status = mailbox.uniqueIds(ids); status != pop3::kOk) {
+        collection.fail(downloadText(status));
+        return {collection.summary()};
+    }
     for (int number = 1; number <= count && !collection.stopped(); ++number) {
         ShowMailWait(QStringLiteral("Downloading email messages and file attachments."), {},
                      Progress::Hidden);
         int status = pop3::kOk;
         QString id;
-        const std::optional<ReceivedMessage> message = fetch(mailbox, number, status, id);
+        const std::optional<ReceivedMessage> message = fetch(mailbox, number, ids, status, id);
         if (status == pop3::kNoSuchMessage) {
             collection.leave(number, QStringLiteral("message %1").arg(number), id, downloadText(status));
             continue;
