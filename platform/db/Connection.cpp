@@ -194,8 +194,16 @@ void Connection::endReading() {
     if (!state.reading)
         return;
     state.reading = false;
-    if (inTransaction())
+    if (!inTransaction())
+        return;
+    try {
         engine::exec(state.handle(), QStringLiteral("COMMIT"));
+    } catch (const DbError&) {
+        // Left open, the transaction would take in the writes that follow, uncommitted.
+        if (inTransaction())
+            engine::exec(state.handle(), QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }
 
 void Connection::refuseWriteWhileReading() const {
