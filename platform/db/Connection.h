@@ -93,8 +93,8 @@ public:
     // only with the reads.
     void refuseWriteWhileReading() const;
     // Whether any connection of this process holds a write transaction now (every transaction
-    // of this layer takes the write lock as it begins). While one does, the other program's
-    // writes wait for it: no message box or question may be shown then.
+    // of this layer takes the write lock as it begins), or a read transaction, which the other
+    // program's commits wait for too. While one does, no message box or question may be shown.
     static bool anyWriteTransactionOpen();
     // The transactions that wrote (one statement outside a transaction is one), committed by
     // this process's connections so far: benchmarks and tests count the commits of a step.
