@@ -17,6 +17,7 @@
 #include "mail/MailContext.h"
 #include "mail/MailHooks.h"
 #include "mail/MailWait.h"
+#include "mail/MessageSpool.h"
 #include "mail/OpenAnswers.h"
 #include "mail/ReturnedFile.h"
 #include "mail/frmOpenAnswers.h"
@@ -43,7 +44,6 @@
 #include "workbooks/WorkbookServices.h"
 #include "workbooks/cUpdate.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -51,7 +51,6 @@
 #include <QMap>
 #include <QSet>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <functional>
@@ -391,11 +390,11 @@ private:
     // Whether the attachment may be the answer of that user file's cut (its identity): a file of
     // another user file's cut is refused, with an errors row; one of no cut or of an earlier cut
     // is taken only at the administrator's word, and `needsWord` says why. Its identity; none
-    // after the reason it stays was noted.
+    // after the reason it stays was noted (the attachment's reads ended first, for the errors row).
     std::optional<workbooks::ReturnedIdentity>
     acceptIdentity(const ReceivedMessage& message, const ReturnedFileCheck& check, const Target& target,
                    const Answer& answer, const QString& name, const workbooks::UserFileBases& lineage,
-                   QString& needsWord);
+                   QString& needsWord, platform::db::ReadTransaction& reads);
     // Whether the attachment is newer than the file the user file's path holds; an order that
     // cannot be established leaves it open, for the list of answers to decide.
     // A version set aside as not newer, or left open, gets why in setAside.
@@ -593,7 +592,8 @@ bool Collection::keptAlready(const Target& target, const QByteArray& bytes) {
 std::optional<workbooks::ReturnedIdentity>
 Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileCheck& check,
                            const Target& target, const Answer& answer, const QString& name,
-                           const workbooks::UserFileBases& lineage, QString& needsWord) {
+                           const workbooks::UserFileBases& lineage, QString& needsWord,
+                           platform::db::ReadTransaction& reads) {
     using Kind = workbooks::ReturnedIdentity::Kind;
     const workbooks::ReturnedIdentity identity = workbooks::IdentifyReturnedFile(
         check.stamp, workbooks::StampOfRow(cnn_, context_, target.masterFile, target.worksheet, target.path),
@@ -602,6 +602,7 @@ Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileChe
     case Kind::Foreign: {
         const QString refusal =
             identity.refusal + (identity.advised ? QString() : workbooks::kForeignFileAdvice);
+        reads.end();
         core::LogUserFileError(target.userFile, target.masterFile, refusal, context_, message.date);
         leave(answer.number, answer.who, answer.id, refusal);
         return std::nullopt;
@@ -870,6 +871,11 @@ void Collection::mark(int number) {
 void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAttachment& attachment,
                                 const Answer& answer) {
     const QString name = shown(attachment.name);
+    // The keys of the bases are made when the database has none yet: a write, so before the reads.
+    const workbooks::BaseKeys& keys = baseKeys();
+    // What the database knows of the attachment is read in one transaction, which locks the file
+    // once and sees one state of it; it ends before anything is written or shown.
+    platform::db::ReadTransaction reads(cnn_);
     // A file of a message kept on the server is taken once, whichever budget is in context; one
     // set aside in the list of answers to decide stays set aside: its message may go.
     if (memory_.taken(answer.id, attachment.name) != CollectedMessages::Taken::No)
@@ -905,14 +911,15 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
         return;
     }
     if (target->path.trimmed().isEmpty()) {
+        reads.end();
         fail(QStringLiteral("Path information for [") + target->userFile + QStringLiteral("] is missing."));
         stopped_ = true;
         return;
     }
-    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(target->path, baseKeys());
+    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(target->path, keys);
     QString needsWord;
     const std::optional<workbooks::ReturnedIdentity> identity =
-        acceptIdentity(message, check, *target, answer, name, lineage, needsWord);
+        acceptIdentity(message, check, *target, answer, name, lineage, needsWord, reads);
     if (!identity)
         return;
     const QString& cutId = identity->cutId;
@@ -935,6 +942,7 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     const std::optional<Held> held = heldFile(target->path, taken, versions, !needsWord.isEmpty());
     const QDateTime notBefore = workbooks::AnswersNotBefore(
         cutId, [&] { return workbooks::RegisteredAt(cnn_, context_, target->userFile, target->masterFile); });
+    reads.end();
     QString setAside;
     Place place = held && held->workbook
                       ? placeAgainstHeld(facts, held->facts, answer, name, taken, notBefore, setAside)
@@ -1130,28 +1138,25 @@ QString Collection::finish() {
     return parts.join(QStringLiteral("\n\n"));
 }
 
-// Fetches the message into a private temporary file and reads it from there. Its identifier
-// is the one the server keeps for it, or -- from a server that keeps none -- a digest of it.
-std::optional<ReceivedMessage> fetch(platform::mail::Pop3Mailbox& mailbox, int number, int& status,
-                                     QString& id) {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/lumivane-mail-XXXXXX"));
-    if (!file.open()) {
-        status = platform::mail::pop3::kUnknownError;
-        return std::nullopt;
-    }
-    status = mailbox.uniqueId(number, id);
+// Fetches the message into a spool (memory while it is small, a private temporary file past that)
+// and reads it from there. Its identifier is the one the server keeps for it (listed in ids at the
+// start of the session, asked for when the list lacks it), or -- from a server that keeps none -- a
+// digest of it.
+std::optional<ReceivedMessage> fetch(platform::mail::Pop3Mailbox& mailbox, int number,
+                                     const QHash<int, QString>& ids, int& status, QString& id) {
+    id = ids.value(number);
+    status = id.isEmpty() && !ids.isEmpty() ? mailbox.uniqueId(number, id) : platform::mail::pop3::kOk;
     if (status != platform::mail::pop3::kOk)
         return std::nullopt;
-    status = mailbox.retrieve(number, file);
-    if (status != platform::mail::pop3::kOk || !file.flush())
+    MessageSpool spool;
+    status = mailbox.retrieve(number, spool);
+    if (!spool.sound())
+        status = platform::mail::pop3::kUnknownError;
+    if (status != platform::mail::pop3::kOk)
         return std::nullopt;
-    if (id.isEmpty()) {
-        QCryptographicHash digest(QCryptographicHash::Sha256);
-        file.seek(0);
-        digest.addData(&file);
-        id = QStringLiteral("sha256:") + QString::fromLatin1(digest.result().toHex());
-    }
-    return platform::mail::parseMessageFile(file.fileName());
+    if (id.isEmpty())
+        id = QStringLiteral("sha256:") + QString::fromLatin1(spool.digest().toHex());
+    return spool.parse();
 }
 
 // One message at a time: fetched, taken (what it replaced recorded at once), marked for
@@ -1174,12 +1179,18 @@ SessionEnd runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, con
         return {QStringLiteral("No mail collected")};
     CollectedMessages memory(cnn, robot.server, robot.account);
     Collection collection(cnn, mailbox, memory, budgetContext());
+    // The messages keep their identifiers for the whole session: listed once, not asked for one by one.
+    QHash<int, QString> ids;
+    if (const int status = mailbox.uniqueIds(ids); status != pop3::kOk) {
+        collection.fail(downloadText(status));
+        return {collection.summary()};
+    }
     for (int number = 1; number <= count && !collection.stopped(); ++number) {
         ShowMailWait(QStringLiteral("Downloading email messages and file attachments."), {},
                      Progress::Hidden);
         int status = pop3::kOk;
         QString id;
-        const std::optional<ReceivedMessage> message = fetch(mailbox, number, status, id);
+        const std::optional<ReceivedMessage> message = fetch(mailbox, number, ids, status, id);
         if (status == pop3::kNoSuchMessage) {
             collection.leave(number, QStringLiteral("message %1").arg(number), id, downloadText(status));
             continue;

@@ -83,10 +83,12 @@ QString Connection::connectionString() const {
 }
 
 qint64 Connection::execute(const QString& sql, const QVariantList& params) {
+    refuseWriteWhileReading();
     return engine::exec(live().handle(), sql, params);
 }
 
 void Connection::executeScript(const QString& sql) {
+    refuseWriteWhileReading();
     sqlite3* db = live().handle();
     char* message = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
@@ -177,6 +179,37 @@ void Connection::rollback() {
     if (!inTransaction())
         throw DbError(DbError::kInvalidOperation, QStringLiteral("No transaction is open."));
     engine::exec(state.handle(), QStringLiteral("ROLLBACK"));
+}
+
+void Connection::beginReading() {
+    ConnectionState& state = live();
+    if (inTransaction())
+        throw DbError(DbError::kInvalidOperation, QStringLiteral("A transaction is already open."));
+    engine::exec(state.handle(), QStringLiteral("BEGIN DEFERRED"));
+    state.reading = true;
+}
+
+void Connection::endReading() {
+    ConnectionState& state = live();
+    if (!state.reading)
+        return;
+    state.reading = false;
+    if (!inTransaction())
+        return;
+    try {
+        engine::exec(state.handle(), QStringLiteral("COMMIT"));
+    } catch (const DbError&) {
+        // Left open, the transaction would take in the writes that follow, uncommitted.
+        if (inTransaction())
+            engine::exec(state.handle(), QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void Connection::refuseWriteWhileReading() const {
+    if (live().reading)
+        throw DbError(DbError::kInvalidOperation,
+                      QStringLiteral("No write may run inside a read transaction."));
 }
 
 bool Connection::inTransaction() const {

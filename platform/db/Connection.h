@@ -85,9 +85,16 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // A transaction only reads run in (see ReadTransaction, which ends it when it goes): deferred,
+    // so that it locks the database at its first read, not before.
+    void beginReading();
+    void endReading();
+    // Refuses a write (kInvalidOperation) while a read transaction is open: it would be committed
+    // only with the reads.
+    void refuseWriteWhileReading() const;
     // Whether any connection of this process holds a write transaction now (every transaction
-    // of this layer takes the write lock as it begins). While one does, the other program's
-    // writes wait for it: no message box or question may be shown then.
+    // of this layer takes the write lock as it begins), or a read transaction, which the other
+    // program's commits wait for too. While one does, no message box or question may be shown.
     static bool anyWriteTransactionOpen();
     // The transactions that wrote (one statement outside a transaction is one), committed by
     // this process's connections so far: benchmarks and tests count the commits of a step.

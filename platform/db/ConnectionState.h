@@ -23,6 +23,7 @@ struct ConnectionState {
     QString path;     // canonical path of the file
     QString password; // the key it was opened with ("" for a plain file)
     QString connectionString;
+    bool reading = false; // a read transaction is open (see ReadTransaction)
 
     // The open handle, on the file now at the path; kObjectClosed when closed.
     sqlite3* handle();
@@ -36,6 +37,9 @@ private:
 // other instead of deadlocking).
 template <typename Work> void atomically(ConnectionState& state, Work&& work) {
     sqlite3* db = state.handle();
+    if (state.reading)
+        throw DbError(DbError::kInvalidOperation,
+                      QStringLiteral("No write may run inside a read transaction."));
     const bool nested = !sqlite3_get_autocommit(db);
     engine::check(
         db, sqlite3_exec(db, nested ? "SAVEPOINT lv_atomic" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));

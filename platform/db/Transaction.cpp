@@ -31,6 +31,7 @@ WriteStep::WriteStep(Connection& connection, QString savepoint)
     : connection_(connection)
     , savepoint_(std::move(savepoint))
     , nested_(connection.inTransaction()) {
+    connection_.refuseWriteWhileReading();
     if (nested_)
         connection_.execute(QStringLiteral("SAVEPOINT ") + savepoint_);
     else
@@ -58,6 +59,29 @@ void WriteStep::commit() {
     else
         connection_.commit();
     done_ = true;
+}
+
+ReadTransaction::ReadTransaction(Connection& connection)
+    : connection_(connection)
+    , open_(!connection.inTransaction()) {
+    if (open_)
+        connection_.beginReading();
+}
+
+ReadTransaction::~ReadTransaction() {
+    try {
+        end();
+    } catch (const DbError&) {
+        // Nothing was written; the engine gives the lock back when the handle closes.
+    }
+}
+
+void ReadTransaction::end() {
+    if (!open_)
+        return;
+    open_ = false;
+    if (connection_.isOpen())
+        connection_.endReading();
 }
 
 } // namespace platform::db

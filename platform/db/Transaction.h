@@ -41,4 +41,24 @@ private:
     bool done_ = false;
 };
 
+// Reads that see one state of the database and lock it once rather than once per statement: a
+// deferred transaction, which takes the shared lock at its first read and gives it back at end()
+// or when it goes. Inside a transaction open already, the reads are that transaction's and this
+// does nothing. While it is open no write may begin (a write step or transaction is refused with
+// kInvalidOperation: it would be committed only with the reads), and other programs' writes wait
+// for it: end it before a file is written, a server is asked or a box is shown.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Connection& connection);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+    void end();
+
+private:
+    Connection& connection_;
+    bool open_;
+};
+
 } // namespace platform::db

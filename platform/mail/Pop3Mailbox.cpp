@@ -194,6 +194,32 @@ int Pop3Mailbox::uniqueId(int number, QString& id) {
     return pop3::kOk;
 }
 
+// "+OK", then a line "<number> <identifier>" for each message, up to a line that holds one dot.
+int Pop3Mailbox::uniqueIds(QHash<int, QString>& ids) {
+    ids.clear();
+    if (!connected_)
+        return pop3::kNotConnected;
+    QByteArray reply;
+    if (!command("UIDL", reply))
+        return pop3::kConnectionLost;
+    if (!isOk(reply))
+        return pop3::kOk;
+    for (;;) {
+        const std::optional<QByteArray> line = impl_->readLine();
+        if (!line) {
+            lost();
+            return pop3::kConnectionLost;
+        }
+        if (*line == ".")
+            return pop3::kOk;
+        const QList<QByteArray> words = line->simplified().split(' ');
+        bool ok = false;
+        const int number = words.size() >= 2 ? words.at(0).toInt(&ok) : 0;
+        if (ok && number >= 1 && number <= count_)
+            ids.insert(number, QString::fromLatin1(words.at(1)));
+    }
+}
+
 int Pop3Mailbox::reset() {
     if (!connected_)
         return pop3::kNotConnected;

@@ -16,6 +16,7 @@
 #include "platform/mail/ConnectionOptions.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QIODevice>
 #include <QString>
 #include <memory>
@@ -61,6 +62,9 @@ public:
     // The message's identifier that the server keeps for it across sessions (UIDL); id is
     // left empty, with kOk, when the server keeps none.
     int uniqueId(int number, QString& id);
+    // The same of every message, in one command, by message number (they stay the same for the
+    // whole session); ids is left empty, with kOk, when the server keeps none.
+    int uniqueIds(QHash<int, QString>& ids);
     int remove(int number);
     // Takes back every mark for deletion of the session (RSET).
     int reset();

@@ -1,12 +1,14 @@
 // A POP3 session with a real dovecot on 127.0.0.1: counting and fetching, deletions that the
 // server carries out only at QUIT, the refusals of connecting and logging on, TLS with
 // certificates the test made, a machine without any network, a message that another client
-// deleted meanwhile, and the identifiers of messages that last from session to session.
+// deleted meanwhile, and the identifiers of messages that last from session to session, asked for
+// one by one or listed at once.
 #include "platform/mail/Pop3Mailbox.h"
 
 #include "support/MailServers.h"
 #include "support/QtPrinters.h"
 
+#include <QHash>
 #include <QSet>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -83,6 +85,47 @@ TEST(Pop3Mailbox, IdentifiersLastAndMarksCanBeTakenBack) {
     EXPECT_EQ(first[2], id);
     EXPECT_EQ(pop3::kNoSuchMessage, again.uniqueId(3, id));
     again.quit();
+}
+
+// The list of identifiers gives each message the one asked for alone, after a mark as before it;
+// through a server that keeps none it is empty, and the session goes on.
+TEST(Pop3Mailbox, TheListOfIdentifiersGivesEachMessageItsOwn) {
+    Pop3Server server;
+    ASSERT_TRUE(server.started());
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE(server.deliver(note(n)));
+    testsupport::Pop3Proxy refusing(server.port(), testsupport::Pop3Proxy::Mode::NoUidl);
+    ASSERT_TRUE(refusing.started());
+    struct Case {
+        const char* name;
+        QString address;
+        bool keepsIds;
+    };
+    for (const Case& c : {Case{"a server that keeps them", server.address(), true},
+                          Case{"a server that keeps none", refusing.address(), false}}) {
+        SCOPED_TRACE(c.name);
+        Pop3Mailbox mailbox(c.address, Pop3Server::kUser, Pop3Server::kPassword);
+        ASSERT_EQ(pop3::kOk, mailbox.connect());
+        QHash<int, QString> alone;
+        for (int n = 1; n <= 3; ++n)
+            ASSERT_EQ(pop3::kOk, mailbox.uniqueId(n, alone[n]));
+        QHash<int, QString> listed;
+        ASSERT_EQ(pop3::kOk, mailbox.uniqueIds(listed));
+        EXPECT_EQ(listed.size(), c.keepsIds ? 3 : 0);
+        if (c.keepsIds) {
+            EXPECT_EQ(listed, alone);
+        }
+        ASSERT_EQ(pop3::kOk, mailbox.remove(2));
+        QHash<int, QString> afterMark;
+        ASSERT_EQ(pop3::kOk, mailbox.uniqueIds(afterMark));
+        EXPECT_EQ(afterMark.value(3), listed.value(3)) << "the numbers stay those of the session";
+        QByteArray fetched;
+        EXPECT_EQ(pop3::kOk, mailbox.retrieve(3, fetched));
+        EXPECT_TRUE(fetched.contains("Subject: note 3"));
+        ASSERT_EQ(pop3::kOk, mailbox.reset());
+        ASSERT_EQ(pop3::kOk, mailbox.quit());
+    }
+    EXPECT_EQ(3, server.mailbox().size());
 }
 
 TEST(Pop3Mailbox, RefusedConnectionsTouchNoMessage) {
