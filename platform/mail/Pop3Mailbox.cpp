@@ -138,8 +138,23 @@ int Pop3Mailbox::connect() {
     return pop3::kOk;
 }
 
-// The message follows its status line up to a line that holds one dot; a line that begins with
-// a dot was sent with a second one in front.
+int Pop3Mailbox::readLines(const std::function<bool(const QByteArray&)>& take) {
+    for (;;) {
+        const std::optional<QByteArray> line = impl_->readLine();
+        if (!line) {
+            lost();
+            return pop3::kConnectionLost;
+        }
+        if (*line == ".")
+            return pop3::kOk;
+        if (!take(line->startsWith('.') ? line->mid(1) : *line)) {
+            lost();
+            return pop3::kConnectionLost;
+        }
+    }
+}
+
+// The message follows its status line, as lines up to one that holds one dot.
 int Pop3Mailbox::retrieve(int number, QIODevice& out) {
     if (!connected_)
         return pop3::kNotConnected;
@@ -150,21 +165,11 @@ int Pop3Mailbox::retrieve(int number, QIODevice& out) {
         return pop3::kConnectionLost;
     if (!isOk(reply))
         return pop3::kNoSuchMessage;
-    for (;;) {
-        const std::optional<QByteArray> line = impl_->readLine();
-        if (!line) {
-            lost();
-            return pop3::kConnectionLost;
-        }
-        if (*line == ".")
-            return pop3::kOk;
-        const QByteArray content = (line->startsWith('.') ? line->mid(1) : *line) + "\r\n";
-        if (out.write(content) != content.size()) {
-            // Nowhere to put the rest: the session cannot go on in the middle of a message.
-            lost();
-            return pop3::kConnectionLost;
-        }
-    }
+    // Nowhere to put the rest of it: the session cannot go on in the middle of a message.
+    return readLines([&out](const QByteArray& line) {
+        const QByteArray content = line + "\r\n";
+        return out.write(content) == content.size();
+    });
 }
 
 int Pop3Mailbox::retrieve(int number, QByteArray& message) {
@@ -204,20 +209,14 @@ int Pop3Mailbox::uniqueIds(QHash<int, QString>& ids) {
         return pop3::kConnectionLost;
     if (!isOk(reply))
         return pop3::kOk;
-    for (;;) {
-        const std::optional<QByteArray> line = impl_->readLine();
-        if (!line) {
-            lost();
-            return pop3::kConnectionLost;
-        }
-        if (*line == ".")
-            return pop3::kOk;
-        const QList<QByteArray> words = line->simplified().split(' ');
+    return readLines([&](const QByteArray& line) {
+        const QList<QByteArray> words = line.simplified().split(' ');
         bool ok = false;
         const int number = words.size() >= 2 ? words.at(0).toInt(&ok) : 0;
         if (ok && number >= 1 && number <= count_)
             ids.insert(number, QString::fromLatin1(words.at(1)));
-    }
+        return true;
+    });
 }
 
 int Pop3Mailbox::reset() {

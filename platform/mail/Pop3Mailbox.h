@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace platform::mail {
@@ -79,6 +80,11 @@ private:
     // Sends a command and reads its status line; false when the connection is gone (the
     // session is then over).
     bool command(const QByteArray& line, QByteArray& reply);
+    // Reads the lines of a reply of several lines up to the line that holds one dot, each given to
+    // take without the dot a sender puts in front of a line that begins with one. kOk at the dot;
+    // kConnectionLost when the connection is gone, or when take answers false (the session cannot
+    // go on in the middle of a reply).
+    int readLines(const std::function<bool(const QByteArray&)>& take);
     void lost();
 
     std::unique_ptr<Impl> impl_;
