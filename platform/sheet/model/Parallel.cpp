@@ -1,6 +1,8 @@
 // See Parallel.h: the pieces are handed out to the shared pool only when their work is large enough.
 #include "platform/sheet/model/Parallel.h"
 
+#include "platform/sys/Parallel.h"
+
 namespace platform::sheet {
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 void runParallelFrom(std::size_t threshold, std::size_t amount, std::size_t count,
                      const std::function<void(std::size_t)>& work) {
     if (amount >= threshold) {
-        runParallel(count, work);
+        platform::sys::RunParallel(count, work);
         return;
     }
     for (std::size_t i = 0; i < count; ++i)
