@@ -11,6 +11,7 @@
 #include "mail/OpenAnswers.h"
 #include "mail/ReturnedFile.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/mail/MimeMessage.h"
 #include "platform/mail/Pop3Mailbox.h"

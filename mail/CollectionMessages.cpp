@@ -13,6 +13,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/mail/MailAddress.h"
 #include "platform/ui/ProgressBar.h"
+#include "platform/ui/StatusLine.h"
 #include "platform/ui/Ui.h"
 #include "workbooks/AnswerOrder.h"
 #include "workbooks/AnswerVersions.h"

@@ -5,6 +5,8 @@
 #include "core/ErrorsTable.h"
 #include "mail/Collection.h"
 #include "platform/db/Names.h"
+#include "workbooks/UserFileStamp.h"
+#include "workbooks/cUpdate.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Ui.h"
