@@ -56,11 +56,15 @@ struct Target {
 // answers to decide, and kept on the server until decided.
 const QString kUnorderedKeptText =
     QStringLiteral("%1 and the user file held cannot be put in order (%2 against %3); both were kept");
-// A file that carries no stamp on a path whose cut is recorded, and one of an earlier cut: kept on
-// the server until chosen or set aside in the list of answers to decide.
+// A file that carries no stamp on a path whose cut is recorded, one of an earlier cut, and any answer
+// on a path with no recorded cut: kept on the server until chosen or set aside in the list of
+// answers to decide.
 const QString kUnstampedAnswerKeptText = QStringLiteral(
     "%1 carries no mark of the cut it answers: it is taken only when chosen in the list of answers to "
     "decide; else ask the user to answer in the file she received");
+const QString kUnrecordedAnswerKeptText = QStringLiteral(
+    "%1 answers a user file whose cut is not recorded (cut before cuts were recorded, or its record "
+    "lost): it is taken only when chosen in the list of answers to decide");
 const QString kEarlierCutAnswerKeptText = QStringLiteral(
     "%1 answers an earlier cut of %2: it is taken only when chosen in the list of answers to decide (the "
     "update run then merges it against what that cut gave the user); else ask the user to answer in the "
@@ -99,11 +103,13 @@ const QString kKeptCopyText = QStringLiteral("the same as a version kept already
 // Why a version the administrator did not choose in the list of answers to decide was set aside.
 const QString kNotChosenText = QStringLiteral("not taken at the administrator's word");
 
-// A version past the bound of those kept for one user file: %1 the attachment, %2 the user file,
-// %3 the bound in versions, %4 in megabytes.
+// An answer not taken in place that the versions kept cannot hold: they have reached their bound
+// and none of them is held elsewhere. Offered in the list of answers to decide after why it was not
+// taken: %1 the user file, %2 the bound in versions, %3 in megabytes.
 const QString kVersionsFullText = QStringLiteral(
-    "%1 was not kept: the versions kept of the user file '%2' have reached their bound (%3 versions or %4 "
-    "MB); it stays on the mail server until the file is cut again");
+    "; it is not kept beside %1 yet: the versions kept of it have reached their bound (%2 versions or %3 "
+    "MB), and none of them is held elsewhere (merged, or the file as cut); it stays on the mail server "
+    "until chosen or set aside here");
 const QString kVersionNotKeptText =
     QStringLiteral("%1 could not be kept beside its user file (%2); it stays on the mail server");
 
@@ -206,10 +212,11 @@ private:
     };
     Assigned assignedUsers(const Target& target, const QString& sender);
     // Whether the bytes are those of the file held or of a version kept beside it.
-    static bool keptAlready(const Target& target, const QByteArray& bytes);
+    bool keptAlready(const Target& target, const QByteArray& bytes);
     // Whether the attachment may be the answer of that user file's cut (its identity): a file of
     // another user file's cut is refused, with an errors row; one of no cut or of an earlier cut
-    // is taken only at the administrator's word, and `needsWord` says why. Its identity; none
+    // is taken only at the administrator's word, and `needsWord` says why (so is any answer on a
+    // path with no recorded cut). Its identity; none
     // after the reason it stays was noted (the attachment's reads ended first, for the errors row).
     std::optional<workbooks::ReturnedIdentity>
     acceptIdentity(const ReceivedMessage& message, const ReturnedFileCheck& check, const Target& target,
@@ -217,32 +224,52 @@ private:
                    QString& needsWord, platform::db::ReadTransaction& reads);
     // Whether the attachment is newer than the file the user file's path holds; an order that
     // cannot be established leaves it open, for the list of answers to decide.
-    // A version set aside as not newer, or left open, gets why in setAside.
     enum class Place { Replace, NotNewer, Open };
-    Place placeAgainstHeld(const workbooks::VersionFacts& answer, const workbooks::VersionFacts& held,
-                           const Answer& message, const QString& name, const workbooks::TakenVersions& taken,
-                           const QDateTime& notBefore, QString& setAside);
+    struct Placing {
+        Place place = Place::Replace;
+        QString setAside; // why a version not newer, or left open, is not in place
+        QString notNewer; // a version not newer, as the report lists it ("... is not newer ...: it is ...")
+        bool certain = false; // certain evidence decided: bytes, the cut, the administrator's word
+    };
+    Placing placeAgainstHeld(const workbooks::VersionFacts& answer, const workbooks::VersionFacts& held,
+                             const QString& name, const workbooks::TakenVersions& taken,
+                             const QDateTime& notBefore);
     // Puts the attachment (whose facts, when its bytes are no kept version yet, are `facts`) on the
     // user file's path as the answer of cut cutId: the file it replaces kept first when nothing
     // knows it, the version kept with the note that it was taken, the cut recorded for a file of a
-    // later cut. False when it was not put there or not kept (the reason noted or told).
+    // later cut. It goes in place whatever the number of versions kept: room is made from those held
+    // elsewhere (lineage: the user file's bases), else the bound is passed. False when it was not
+    // put there or not kept (the reason noted or told).
     bool replaceHeld(const Target& target, workbooks::AnswerVersions& versions,
                      const std::optional<Held>& held, const workbooks::TakenVersions& taken,
-                     const ReceivedAttachment& attachment, const workbooks::VersionFacts& facts,
-                     const QString& cutId, bool laterCut, const Answer& answer);
+                     const workbooks::UserFileBases& lineage, const ReceivedAttachment& attachment,
+                     const workbooks::VersionFacts& facts, const QString& cutId, bool laterCut,
+                     const Answer& answer);
     // Notes an answer left open for the list, once per message and user file; its message stays.
+    // unkept: its bytes when the versions kept could not hold them yet, for this collection alone.
     void holdOpen(const Target& target, const workbooks::VersionFacts& held,
                   const workbooks::VersionFacts& facts, const Answer& answer, const QString& attachmentName,
-                  const QString& cutId, bool laterCut, const QDateTime& notBefore, const QString& why);
+                  const QString& cutId, bool laterCut, const QDateTime& notBefore, const QString& why,
+                  const QByteArray& unkept = {});
     // Does what the administrator chose for one user file of the list.
     void decide(const OpenAnswer& open, const OpenChoice& choice);
     bool takeChosen(const OpenAnswer& open, const OpenVersion& version, const Answer& answer);
     // The message no longer stays for that reason: marked for deletion once no reason is left.
     void release(int number, const QString& reason);
-    // Keeps the bytes as a version of the user file unless kept already. False after the reason
-    // the message stays on the server was noted (past the bound, or a failed write).
-    bool keepVersion(workbooks::AnswerVersions& versions, const Target& target, const QByteArray& bytes,
-                     const workbooks::VersionFacts& facts, const Answer& answer, const QString& name);
+    // Keeps the bytes as a version of the user file unless kept already, within the room given:
+    // Kept::Full (nothing noted) when the bound is reached and nothing makes room; none after the
+    // reason the message stays on the server was noted (a failed write).
+    std::optional<workbooks::AnswerVersions::Kept> keepVersion(workbooks::AnswerVersions& versions,
+                                                               const Target& target, const QByteArray& bytes,
+                                                               const workbooks::VersionFacts& facts,
+                                                               const Answer& answer, const QString& name,
+                                                               const workbooks::AnswerVersions::Room& room);
+    // Why an answer that the versions kept cannot hold is offered in the list: after `why`.
+    static QString notKeptYet(const QString& why, const Target& target);
+    // The versions kept beside the user file, read with the database's keys; what their reading
+    // mended is written down and said in the report, once per user file (mend, after the reads).
+    workbooks::AnswerVersions readVersions(const Target& target);
+    void mend(const Target& target, workbooks::AnswerVersions& versions);
     // Runs a write of the versions kept beside the user file, as keepVersion tells its failure.
     bool writeVersions(const Target& target, const Answer& answer, const QString& name,
                        const std::function<workbooks::AnswerVersions::Kept()>& write);
@@ -272,6 +299,8 @@ private:
     std::vector<OpenAnswer> open_;       // the answers left open, per user file, in turn
     QHash<QString, std::size_t> openAt_; // the same, by the user file's path
     QStringList notNewer_;               // the answers deleted as not newer than the file held, with why
+    QStringList mended_;                 // what was mended of the versions kept, once per user file
+    QSet<QString> mendedSet_;            // the user files whose versions were mended
     QStringList replaced_;               // the user files replaced, in turn, for the failure message
     QSet<QString> replacedSet_;          // the same, looked up at every file
     std::optional<workbooks::BaseKeys> baseKeys_;

@@ -22,7 +22,7 @@ namespace mail::collecting {
 void Collection::holdOpen(const Target& target, const workbooks::VersionFacts& held,
                           const workbooks::VersionFacts& facts, const Answer& answer,
                           const QString& attachmentName, const QString& cutId, bool laterCut,
-                          const QDateTime& notBefore, const QString& why) {
+                          const QDateTime& notBefore, const QString& why, const QByteArray& unkept) {
     if (!openAt_.contains(target.path)) {
         openAt_.insert(target.path, open_.size());
         open_.push_back({target.userFile, target.path, target.masterFile, {}, notBefore, {}});
@@ -32,7 +32,8 @@ void Collection::holdOpen(const Target& target, const workbooks::VersionFacts& h
     auto version = std::find_if(open.versions.begin(), open.versions.end(),
                                 [&](const OpenVersion& known) { return known.facts.digest == facts.digest; });
     if (version == open.versions.end())
-        version = open.versions.insert(open.versions.end(), OpenVersion{facts, why, cutId, laterCut, {}, {}});
+        version = open.versions.insert(open.versions.end(),
+                                       OpenVersion{facts, why, cutId, laterCut, {}, {}, unkept});
     // One message's answer is offered once, however often the collection meets it.
     for (const OpenVersion::Carrier& carrier : version->carriers)
         if (carrier.number == answer.number && carrier.attachment == attachmentName)
@@ -45,12 +46,14 @@ void Collection::offerOpenAnswers() {
     if (open_.empty() || stopped_)
         return;
     for (OpenAnswer& open : open_) {
-        const workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(open.path);
+        const workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(open.path, baseKeys());
         QFile file(open.path);
         const QByteArray held = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         std::vector<QByteArray> kept;
         for (const OpenVersion& version : open.versions)
-            kept.push_back(versions.bytes(open.path, version.facts.digest).value_or(QByteArray()));
+            kept.push_back(!version.unkept.isEmpty()
+                               ? version.unkept
+                               : versions.bytes(open.path, version.facts.digest).value_or(QByteArray()));
         std::vector<QStringList> cells = DifferingCells(held, kept);
         for (std::size_t n = 0; n < open.versions.size(); ++n)
             open.versions[n].differingCells = std::move(cells[n]);
@@ -72,10 +75,22 @@ void Collection::decide(const OpenAnswer& open, const OpenChoice& choice) {
     if (choice.kind == OpenChoice::Kind::Take &&
         !takeChosen(open, open.versions.at(choice.version), answerOf(open.versions.at(choice.version))))
         return;
-    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(open.path);
+    workbooks::AnswerVersions versions = readVersions(target);
+    const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(open.path, baseKeys());
+    // Set aside at the administrator's word: kept whatever the bound.
+    const workbooks::AnswerVersions::Room room =
+        workbooks::AnswerVersions::RoomBeside(lineage, workbooks::FileDigest(open.path), true);
     for (std::size_t n = 0; n < open.versions.size() && !stopped_; ++n) {
         const OpenVersion& version = open.versions[n];
         const bool taken = choice.kind == OpenChoice::Kind::Take && choice.version == n;
+        if (!taken && !version.unkept.isEmpty()) {
+            // Kept only now; a failure to keep it leaves its message on the server, said.
+            workbooks::VersionFacts facts = version.facts;
+            facts.setAside = kNotChosenText;
+            if (!keepVersion(versions, target, version.unkept, facts, answerOf(version),
+                             shown(version.carriers.front().attachment), room))
+                continue;
+        }
         if (!taken) {
             noteSetAside(versions, target, version.facts.digest, kNotChosenText, version.facts.mailedAt);
             notNewer_ << version.carriers.front().who + QStringLiteral(": ") +
@@ -93,8 +108,10 @@ void Collection::decide(const OpenAnswer& open, const OpenChoice& choice) {
 
 bool Collection::takeChosen(const OpenAnswer& open, const OpenVersion& version, const Answer& answer) {
     const Target target{open.userFile, open.path, open.masterFile, {}};
-    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(open.path);
-    const std::optional<QByteArray> bytes = versions.bytes(open.path, version.facts.digest);
+    workbooks::AnswerVersions versions = readVersions(target);
+    const std::optional<QByteArray> bytes = !version.unkept.isEmpty()
+                                                ? std::optional<QByteArray>(version.unkept)
+                                                : versions.bytes(open.path, version.facts.digest);
     if (!bytes) {
         // Changed or gone since it was kept: its message stays, as an answer not kept.
         leave(
@@ -104,7 +121,7 @@ bool Collection::takeChosen(const OpenAnswer& open, const OpenVersion& version, 
     }
     const workbooks::UserFileBases lineage = workbooks::UserFileBases::read(open.path, baseKeys());
     const workbooks::TakenVersions taken(lineage.find(version.cutId), versions, version.cutId);
-    return replaceHeld(target, versions, heldFile(open.path, taken, versions), taken,
+    return replaceHeld(target, versions, heldFile(open.path, taken, versions), taken, lineage,
                        ReceivedAttachment{answer.fileName, *bytes}, version.facts, version.cutId,
                        version.laterCut, answer);
 }

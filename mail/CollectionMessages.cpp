@@ -318,7 +318,7 @@ QString Collection::finish() {
     // A run that stopped early has not seen every message the server holds.
     if (!stopped_)
         memory_.keepOnly(onServer);
-    if (listed.isEmpty() && earlier == 0 && notNewer_.isEmpty())
+    if (listed.isEmpty() && earlier == 0 && notNewer_.isEmpty() && mended_.isEmpty())
         return {};
     if (earlier > 0)
         listed << (earlier == 1 ? QStringLiteral("1 message kept from earlier collections")
@@ -335,6 +335,8 @@ QString Collection::finish() {
                      QStringLiteral(
                          "\nThose that differ from the files held are kept beside them, in the folder "
                          ".lumivane/versions.");
+    if (!mended_.isEmpty())
+        parts << mended_.join(QLatin1Char('\n'));
     return parts.join(QStringLiteral("\n\n"));
 }
 

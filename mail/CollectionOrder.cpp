@@ -5,8 +5,6 @@
 #include "core/ErrorsTable.h"
 #include "mail/Collection.h"
 #include "platform/db/Names.h"
-#include "workbooks/UserFileStamp.h"
-#include "workbooks/cUpdate.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Ui.h"
@@ -15,6 +13,8 @@
 #include "workbooks/TakenVersions.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
+#include "workbooks/UserFileStamp.h"
+#include "workbooks/cUpdate.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,8 +46,7 @@ std::optional<Held> heldFile(const QString& path, const workbooks::TakenVersions
 
 bool Collection::keptAlready(const Target& target, const QByteArray& bytes) {
     const QByteArray digest = workbooks::BytesDigest(bytes);
-    return workbooks::AnswerVersions::read(target.path).find(digest) ||
-           workbooks::FileDigest(target.path) == digest;
+    return readVersions(target).find(digest) || workbooks::FileDigest(target.path) == digest;
 }
 
 std::optional<workbooks::ReturnedIdentity>
@@ -76,38 +75,37 @@ Collection::acceptIdentity(const ReceivedMessage& message, const ReturnedFileChe
     case Kind::EarlierCut:
         needsWord = kEarlierCutAnswerKeptText.arg(name, workbooks::CutTimeText(identity.cutId));
         break;
+    // A path with no recorded cut gives no evidence of which file its answers answer.
+    case Kind::Unrecorded:
+        needsWord = kUnrecordedAnswerKeptText.arg(name);
+        break;
     default:
         break;
     }
     return identity;
 }
 
-Collection::Place Collection::placeAgainstHeld(const workbooks::VersionFacts& answer,
-                                               const workbooks::VersionFacts& held, const Answer& message,
-                                               const QString& name, const workbooks::TakenVersions& taken,
-                                               const QDateTime& notBefore, QString& setAside) {
+Collection::Placing Collection::placeAgainstHeld(const workbooks::VersionFacts& answer,
+                                                 const workbooks::VersionFacts& held, const QString& name,
+                                                 const workbooks::TakenVersions& taken,
+                                                 const QDateTime& notBefore) {
     using Verdict = workbooks::AnswerOrder::Verdict;
     // Decided once: the same bytes the administrator set aside in the list stay set aside.
-    if (answer.setAside == kNotChosenText) {
-        notNewer_ << message.who + QStringLiteral(": ") + kNotNewerText.arg(name, kNotChosenText);
-        setAside = kNotChosenText;
-        return Place::NotNewer;
-    }
+    if (answer.setAside == kNotChosenText)
+        return {Place::NotNewer, kNotChosenText, kNotNewerText.arg(name, kNotChosenText), true};
     const workbooks::AnswerOrder order = workbooks::OrderAgainstHeld(answer, held, taken, notBefore);
     if (order.verdict == Verdict::Newer)
-        return Place::Replace;
-    if (order.verdict == Verdict::NotNewer) {
-        notNewer_ << message.who + QStringLiteral(": ") + kNotNewerText.arg(name, order.rule);
-        setAside = QStringLiteral("not newer than the file held: ") + order.rule;
-        return Place::NotNewer;
-    }
+        return {Place::Replace, {}, {}, order.certain};
+    if (order.verdict == Verdict::NotNewer)
+        return {Place::NotNewer, QStringLiteral("not newer than the file held: ") + order.rule,
+                kNotNewerText.arg(name, order.rule), order.certain};
     const workbooks::TakenVersion* heldKnown = taken.find(held.digest);
     const QString heldTime = heldKnown && heldKnown->asCut ? workbooks::VersionTimeText(*heldKnown)
                                                            : workbooks::VersionTimeText(held);
     // Not asked here, one box per answer: every answer left open is offered in one list once all
     // messages were read, and again at each collection until it is decided.
-    setAside = kUnorderedKeptText.arg(name, workbooks::VersionTimeText(answer), heldTime);
-    return Place::Open;
+    return {
+        Place::Open, kUnorderedKeptText.arg(name, workbooks::VersionTimeText(answer), heldTime), {}, false};
 }
 
 void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAttachment& attachment,
@@ -168,7 +166,7 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     // What reached the program is decided first, then kept with its final facts, so that the
     // versions' index is written once; its message may go only once it is kept. Bytes kept before
     // keep the facts of their first arrival, so a verdict made once stays.
-    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(target->path);
+    workbooks::AnswerVersions versions = readVersions(*target);
     const workbooks::TakenVersions taken(lineage.find(cutId), versions, cutId);
     const QByteArray digest = workbooks::BytesDigest(attachment.data);
     // It arrives now, or when the receiving server took it if that is earlier.
@@ -177,25 +175,34 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
     workbooks::VersionFacts facts{
         digest,          cutId,         message.date, arrived, message.senderAddress,
         message.subject, check.savedAt, check.writer, {},      0};
+    // A record rebuilt from its file (AnswerVersions.h) takes the facts of this mail instead.
     const workbooks::VersionFacts* known = versions.find(digest);
-    if (known)
+    const bool keptBefore = known && !known->rebuilt;
+    if (keptBefore)
         facts = *known;
     // Only an answer that needs the administrator's word is shown against the file held.
     const std::optional<Held> held = heldFile(target->path, taken, versions, !needsWord.isEmpty());
     const QDateTime notBefore = workbooks::AnswersNotBefore(
         cutId, [&] { return workbooks::RegisteredAt(cnn_, context_, target->userFile, target->masterFile); });
     reads.end();
-    QString setAside;
-    Place place = held && held->workbook
-                      ? placeAgainstHeld(facts, held->facts, answer, name, taken, notBefore, setAside)
-                      : Place::Replace; // no workbook held: nothing to be newer than
+    mend(*target, versions);
+    const Placing placing = held && held->workbook
+                                ? placeAgainstHeld(facts, held->facts, name, taken, notBefore)
+                                : Placing{}; // no workbook held: nothing to be newer than
+    Place place = placing.place;
+    QString setAside = placing.setAside;
     const bool laterCut = identity->kind == workbooks::ReturnedIdentity::Kind::LaterCut;
-    // A file of no cut or of an earlier cut that is not older waits for the administrator's word;
-    // an earlier cut only while its rows and columns are those of the latest cut.
-    if (!needsWord.isEmpty() && place != Place::NotNewer) {
+    // The versions kept make room for one not in place from those held elsewhere, within the bound.
+    const workbooks::AnswerVersions::Room room =
+        workbooks::AnswerVersions::RoomBeside(lineage, held ? held->facts.digest : QByteArray(), false);
+    // A file of no cut, of an earlier cut or on a path with no recorded cut waits for the
+    // administrator's word unless certain evidence finds it not newer; an earlier cut only while its
+    // rows and columns are those of the latest cut.
+    if (!needsWord.isEmpty() && !(place == Place::NotNewer && placing.certain)) {
         if (identity->kind == workbooks::ReturnedIdentity::Kind::EarlierCut &&
             !sameLayoutAsLatest(lineage, cutId)) {
-            if (keepVersion(versions, *target, attachment.data, facts, answer, name))
+            // Its message stays whether or not the versions kept could hold it.
+            if (keepVersion(versions, *target, attachment.data, facts, answer, name, room))
                 leave(answer.number, answer.who, answer.id,
                       kEarlierCutMovedText.arg(name, workbooks::CutTimeText(cutId)));
             return;
@@ -203,24 +210,42 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
         place = Place::Open;
         setAside = needsWord;
     }
-    // Open: kept, and offered in the list.
+    // Open: kept, and offered in the list; one the versions kept cannot hold yet is offered too.
     if (place == Place::Open) {
-        if (keepVersion(versions, *target, attachment.data, facts, answer, name))
-            holdOpen(*target, held ? held->facts : workbooks::VersionFacts{}, facts, answer, attachment.name,
-                     cutId, laterCut, notBefore, setAside);
+        const std::optional<workbooks::AnswerVersions::Kept> kept =
+            keepVersion(versions, *target, attachment.data, facts, answer, name, room);
+        if (!kept)
+            return;
+        const bool full = *kept == workbooks::AnswerVersions::Kept::Full;
+        holdOpen(*target, held ? held->facts : workbooks::VersionFacts{}, facts, answer, attachment.name,
+                 cutId, laterCut, notBefore, full ? notKeptYet(setAside, *target) : setAside,
+                 full ? attachment.data : QByteArray());
         return;
     }
     if (place == Place::NotNewer) {
         // Kept, and its message may go. A version taken already (the file held, or one taken
-        // before) is no version set aside.
+        // before) is no version set aside; its bytes are held elsewhere, so it is kept whatever the
+        // bound. One set aside on hints that the versions kept cannot hold is offered in the list.
         const bool setsAside = !(held && held->facts.digest == digest) && !taken.find(digest);
-        if (!known && setsAside)
+        if (!keptBefore && setsAside)
             facts.setAside = setAside;
-        if (keepVersion(versions, *target, attachment.data, facts, answer, name) && known && setsAside)
+        workbooks::AnswerVersions::Room notNewerRoom = room;
+        notNewerRoom.pastTheBound = !setsAside;
+        const std::optional<workbooks::AnswerVersions::Kept> kept =
+            keepVersion(versions, *target, attachment.data, facts, answer, name, notNewerRoom);
+        if (!kept)
+            return;
+        if (*kept == workbooks::AnswerVersions::Kept::Full) {
+            holdOpen(*target, held->facts, facts, answer, attachment.name, cutId, laterCut, notBefore,
+                     notKeptYet(placing.notNewer, *target), attachment.data);
+            return;
+        }
+        notNewer_ << answer.who + QStringLiteral(": ") + placing.notNewer;
+        if (keptBefore && setsAside)
             noteSetAside(versions, *target, digest, setAside, message.date);
         return;
     }
-    if (replaceHeld(*target, versions, held, taken, attachment, facts, cutId, laterCut, answer))
+    if (replaceHeld(*target, versions, held, taken, lineage, attachment, facts, cutId, laterCut, answer))
         memory_.remember(answer.id, attachment.name, target->path, CollectedMessages::Taken::Applied);
 }
 

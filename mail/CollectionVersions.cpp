@@ -22,10 +22,43 @@
 
 namespace mail::collecting {
 
-bool Collection::keepVersion(workbooks::AnswerVersions& versions, const Target& target,
-                             const QByteArray& bytes, const workbooks::VersionFacts& facts,
-                             const Answer& answer, const QString& name) {
-    return writeVersions(target, answer, name, [&] { return versions.keep(target.path, bytes, facts); });
+std::optional<workbooks::AnswerVersions::Kept>
+Collection::keepVersion(workbooks::AnswerVersions& versions, const Target& target, const QByteArray& bytes,
+                        const workbooks::VersionFacts& facts, const Answer& answer, const QString& name,
+                        const workbooks::AnswerVersions::Room& room) {
+    std::optional<workbooks::AnswerVersions::Kept> kept;
+    // Full is no failure here: the caller offers the answer in the list.
+    writeVersions(target, answer, name, [&] {
+        kept = versions.keep(target.path, bytes, facts, room);
+        return workbooks::AnswerVersions::Kept::Known;
+    });
+    return kept;
+}
+
+QString Collection::notKeptYet(const QString& why, const Target& target) {
+    return why + kVersionsFullText.arg(target.userFile)
+                     .arg(workbooks::AnswerVersions::kMaxVersions)
+                     .arg(workbooks::AnswerVersions::kMaxBytes / (1024 * 1024));
+}
+
+workbooks::AnswerVersions Collection::readVersions(const Target& target) {
+    return workbooks::AnswerVersions::read(target.path, baseKeys());
+}
+
+void Collection::mend(const Target& target, workbooks::AnswerVersions& versions) {
+    if (versions.mended().isEmpty())
+        return;
+    // Written down now; a failure leaves it mended in memory, and the next reader mends it again.
+    try {
+        versions.saveIndex(target.path);
+    } catch (const platform::sys::FileError& error) {
+        core::LogUserFileError(target.userFile, target.masterFile, QString::fromLocal8Bit(error.what()),
+                               context_, QDateTime::currentDateTime());
+    }
+    if (!mendedSet_.contains(target.path)) {
+        mendedSet_.insert(target.path);
+        mended_ << versions.mended();
+    }
 }
 
 bool Collection::writeVersions(const Target& target, const Answer& answer, const QString& name,
@@ -33,10 +66,7 @@ bool Collection::writeVersions(const Target& target, const Answer& answer, const
     try {
         if (write() != workbooks::AnswerVersions::Kept::Full)
             return true;
-        leave(answer.number, answer.who, answer.id,
-              kVersionsFullText.arg(name, target.userFile)
-                  .arg(workbooks::AnswerVersions::kMaxVersions)
-                  .arg(workbooks::AnswerVersions::kMaxBytes / (1024 * 1024)));
+        leave(answer.number, answer.who, answer.id, notKeptYet(name, target));
     } catch (const platform::sys::FileError& error) {
         // A full disk stops the collection as the attachment's own save does: nothing after it
         // could be kept either, and the message stays on the server.
@@ -96,16 +126,21 @@ bool Collection::save(const ReceivedAttachment& attachment, const Target& target
 
 bool Collection::replaceHeld(const Target& target, workbooks::AnswerVersions& versions,
                              const std::optional<Held>& held, const workbooks::TakenVersions& taken,
-                             const ReceivedAttachment& attachment, const workbooks::VersionFacts& facts,
-                             const QString& cutId, bool laterCut, const Answer& answer) {
+                             const workbooks::UserFileBases& lineage, const ReceivedAttachment& attachment,
+                             const workbooks::VersionFacts& facts, const QString& cutId, bool laterCut,
+                             const Answer& answer) {
     const QString name = shown(attachment.name);
+    // The answer goes in place whatever the number of versions kept: room is made from the versions
+    // held elsewhere, else the bound is passed.
+    const workbooks::AnswerVersions::Room room =
+        workbooks::AnswerVersions::RoomBeside(lineage, facts.digest, true);
     // The file replaced is kept too when neither the versions nor its cut know it (edited in place,
     // copied in by hand): written down whole before the user file is replaced.
     if (held && !versions.find(held->facts.digest) && !taken.find(held->facts.digest)) {
         workbooks::VersionFacts replaced = held->facts;
         replaced.cutId = cutId;
         replaced.setAside = QStringLiteral("replaced by the answer from %1").arg(answer.who);
-        if (!keepVersion(versions, target, held->bytes, replaced, answer, name))
+        if (!keepVersion(versions, target, held->bytes, replaced, answer, name, room))
             return false;
     }
     // The answer is kept with the note that it was taken (no longer set aside, whatever set it
@@ -119,7 +154,7 @@ bool Collection::replaceHeld(const Target& target, workbooks::AnswerVersions& ve
             workbooks::VersionFacts kept = facts;
             kept.setAside.clear();
             kept.taken = note;
-            return versions.put(target.path, attachment.data, std::move(kept),
+            return versions.put(target.path, attachment.data, std::move(kept), room,
                                 workbooks::AnswerVersions::Copies::AlsoInPlace);
         }))
         return false;
@@ -138,8 +173,8 @@ bool Collection::replaceHeld(const Target& target, workbooks::AnswerVersions& ve
         replacedSet_.insert(target.userFile);
         replaced_ << target.userFile;
     }
-    // Without the index the version is not kept: its message stays, and the next collection keeps
-    // it as the file held.
+    // Without the index the version is not noted: its message stays, and the next reading of the
+    // versions lists its file, the one in place, as taken (AnswerVersions.h).
     if (!writeVersions(target, answer, name, [&] {
             versions.saveIndex(target.path);
             return workbooks::AnswerVersions::Kept::Known;

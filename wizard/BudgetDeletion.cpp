@@ -8,6 +8,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/db/Transaction.h"
 #include "platform/sys/PlaceholderRow.h"
+#include "workbooks/AnswerVersions.h"
 #include "workbooks/UserFileBase.h"
 
 #include <QStringList>
@@ -91,6 +92,7 @@ bool DeleteBudgetForGood(const QString& budget, platform::db::Connection& cnn) {
                     .toLongLong() > 0)
                 continue;
             workbooks::RemoveUserFileBases(path);
+            workbooks::RemoveAnswerVersions(path);
         } catch (const std::exception& error) {
             if (!std::exchange(told, true))
                 core::ShowErrorMessage(error);

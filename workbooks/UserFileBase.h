@@ -120,6 +120,8 @@ public:
     bool knowsAnyCut() const;
     // Whether a file of these bytes (their digest) is one a cut kept here wrote: it holds no answer.
     bool wroteAsCut(const QByteArray& digest) const;
+    // Whether a base kept here notes the version of these bytes: the file as cut, or one merged.
+    bool notes(const QByteArray& digest) const;
     // Whether every base's extents lie within rows and columns.
     bool fitsWithin(int rows, int columns) const;
     // Counts what was read as not the program's: it claims what the sheet it answers cannot hold.

@@ -7,10 +7,12 @@
 #include "core/cOptions.h"
 #include "core/frmWait.h"
 #include "platform/db/SqlText.h"
+#include "platform/sheet/Application.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "platform/sys/FileFacts.h"
 #include "platform/ui/DataGrid.h"
+#include "support/LibreOfficeEdit.h"
 #include "workbooks/CheckUserFilesExist.h"
 #include "workbooks/CreateUserFiles.h"
 #include "workbooks/UpdateRun.h"
@@ -93,6 +95,41 @@ protected:
                     const QString& budget = QStringLiteral("Plan")) {
         core::gOptions->BudgetNameContext = budget;
         workbooks::UpdateMasterFilesCommand({budget, folder, mode});
+    }
+
+    // The two programs' update runs: Lumidesk's over the budget's masters (run), and the add-in's into
+    // the master open in the program that hosts it, saved afterwards and closed.
+    enum class Program { Lumidesk, AddIn };
+    static const char* nameOf(Program program) {
+        return program == Program::Lumidesk ? "Lumidesk" : "the add-in";
+    }
+    void runIn(Program program, const QString& mode) {
+        if (program == Program::Lumidesk) {
+            run(mode);
+            return;
+        }
+        platform::sheet::Application host;
+        platform::sheet::Workbook& book = host.open(master_);
+        core::gOptions->BudgetNameContext = QStringLiteral("Plan");
+        workbooks::UpdateRequest request{QStringLiteral("Plan"), {}, mode};
+        request.requester = QStringLiteral("LumiXL");
+        request.openMaster = workbooks::OpenMaster{&host, &book, true};
+        workbooks::UpdateMasterFilesCommand(request);
+        host.closeAll();
+    }
+
+    // The workbook at `from` typed into with LibreOffice (B2 = b2) in the time zone tz, its clock
+    // moved by libfaketime's offset (none when empty), and saved at `to`. LibreOffice writes its
+    // local time marked as UTC.
+    static void saveWithLibreOffice(const QString& from, const QString& to, int b2, const QString& tz,
+                                    const QString& shift = {}) {
+        if (from != to) {
+            QFile::remove(to);
+            ASSERT_TRUE(QFile::copy(from, to));
+        }
+        const testsupport::ProgramResult saved =
+            testsupport::editWithLibreOfficeIn(to, QStringLiteral(R"([[1, "B2", "%1"]])").arg(b2), tz, shift);
+        ASSERT_TRUE(saved.finished && saved.exitCode == 0) << saved.err.toStdString();
     }
 
     // A cell of the master as the workbook layer reads it: its formula, or its value.
