@@ -28,6 +28,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -588,6 +589,18 @@ std::vector<quint64> keptOverSent(const CellTexts& master, const CellTexts& user
     return kept;
 }
 
+// The cells the merge writes with the user's own value, and those the master decided.
+SheetWrites writtenCells(const ChangeList& written, std::vector<quint64> decided, const QString& sheet,
+                         const QString& userFile, bool values) {
+    SheetWrites writes{sheet, {}, std::move(decided)};
+    for (const ChangeRecord& change : written)
+        if (!std::binary_search(writes.decided.begin(), writes.decided.end(),
+                                (quint64(change.row) << 32) | quint32(change.column)))
+            writes.written.push_back({sheet, change.row, change.column, change.changedValue,
+                                      change.changedIsText, values, userFile, false});
+    return writes;
+}
+
 // A text of the user file goes in as a text ("007", "3-4", "TRUE"); anything else as typed.
 void write(Worksheet& sheet, const ChangeRecord& change) {
     const CellRef cell{change.row, change.column};
@@ -613,6 +626,7 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
                            const QString& sheetPassword, const QString& userFilePath, bool copyValues,
                            std::optional<ReadUserFile> read) {
     SentBases.reset();
+    Written.reset();
     try {
         SetConnection();
         Worksheet& sheet = master.sheet(worksheet);
@@ -694,6 +708,7 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         if (!edited.empty())
             reportHandEdited(edited, sheet, userFile, master.name());
         std::vector<quint64> decidedCells = keptOverSent(current, user->texts, *list, edited);
+        Written = writtenCells(*list, decidedCells, sheet.name(), userFile, copyValues);
         SentBases = std::move(lineage); // base is not looked at again
         SentBases->keepSent(*cutId, copyValues, std::move(user->texts), user->version);
         SentBases->find(*cutId)->decided = std::move(decidedCells);

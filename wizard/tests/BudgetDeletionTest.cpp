@@ -114,12 +114,15 @@ TEST_F(BudgetDeletion, ARefusedDeletionIsReportedAndTakesNothing) {
 // its base and versions, and a budget deleted from a database it was moved out of (DeleteBudget
 // alone) keeps them for the moved budget.
 TEST_F(BudgetDeletion, ABudgetDeletedForGoodEndsItsBases) {
-    const QString folder = testsupport::freshDir(QStringLiteral("files"));
-    const QString own = folder + QStringLiteral("/North.xlsx");
-    const QString shared = folder + QStringLiteral("/Shared.xlsx");
+    QString own;
+    QString shared;
     workbooks::BaseKeys keys;
     for (const bool forGood : {false, true}) {
         SCOPED_TRACE(forGood ? "deleted for good" : "moved out");
+        // A fresh folder: what the budget moved out kept stays behind with the earlier one.
+        const QString folder = testsupport::freshDir(QStringLiteral("files"));
+        own = folder + QStringLiteral("/North.xlsx");
+        shared = folder + QStringLiteral("/Shared.xlsx");
         makeDatabase();
         cnn_.execute(QStringLiteral("UPDATE Worksheets SET UFNPath = ? WHERE Budget_Name = 'SALES'"), {own});
         cnn_.execute(

@@ -15,8 +15,10 @@
 #include "support/LibreOfficeEdit.h"
 #include "workbooks/CheckUserFilesExist.h"
 #include "workbooks/CreateUserFiles.h"
+#include "workbooks/MasterSaves.h"
 #include "workbooks/UpdateRun.h"
 #include "workbooks/UserFileTableSync.h"
+#include "workbooks/cUpdate.h"
 #include "workbooks/tests/BudgetFixture.h"
 
 #include <QDir>
@@ -84,7 +86,10 @@ protected:
     // The master workbook as LibreOffice saved it, for the next case of a table.
     // A round starts from nothing: the master copied again, the user files of the round before
     // gone (a cut would ask before replacing their answers, which no run merged).
+    // The program knows nothing of the master it has not saved yet.
     void freshMaster() {
+        execute("DELETE FROM MasterSaves");
+        execute("DELETE FROM MasterWrites");
         QFile::remove(master_);
         copyMaster(QStringLiteral("Budget.xlsx"), masters_);
         for (const char* folder : {"North", "South"})
@@ -142,6 +147,43 @@ protected:
         const QString text = formula ? ws.formula(ref) : ws.value(ref).toText();
         book->close();
         return text;
+    }
+
+    // An edit run in which the administrator types her own values over some of the user's.
+    void editRun(const QMap<QString, QString>& corrections) {
+        whenReviewing([corrections](core::frmWait& wait) {
+            platform::ui::DataGrid& grid = *wait.dtChangedData();
+            for (int row = 0; row < grid.rowCount(); ++row)
+                if (corrections.contains(grid.cellText(row, 0)))
+                    grid.setCellValue(row, 3, corrections.value(grid.cellText(row, 0)));
+            wait.cmdContinue()->click();
+        });
+        testsupport::ScopedScriptedUi ui;
+        run(workbooks::kEditChanges);
+        EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+    }
+
+    // The administrator types into the master in Lumisheet and saves it there, which records the
+    // save as the program's own (lumicell's CAppClass).
+    static void setMasterCell(const QString& path, const char* address, const QString& typed) {
+        std::unique_ptr<platform::sheet::Workbook> book = platform::sheet::Workbook::open(path);
+        book->sheet(QStringLiteral("Sales"))
+            .setEntry(*platform::sheet::CellAddress::parseA1(QString::fromLatin1(address)), typed);
+        book->save();
+        platform::db::Connection cnn = openMaster();
+        workbooks::RecordSaveIfMaster(cnn, *book);
+        book->close();
+    }
+
+    static QByteArray bytesOf(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll();
+    }
+    static void putBack(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
     // The merge state of a user file: UserFile_Update, Corrupt_Error, File_Missing, and whether
