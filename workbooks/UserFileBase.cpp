@@ -319,10 +319,6 @@ const TakenVersion* UserFileBase::version(const QByteArray& digest) const {
     return nullptr;
 }
 
-bool UserFileBase::isDecided(int row, int column) const {
-    return std::binary_search(decided.begin(), decided.end(), (quint64(row) << 32) | quint32(column));
-}
-
 void UserFileBase::noteVersion(TakenVersion taken) {
     const auto known = std::find_if(versions.begin(), versions.end(), [&](const TakenVersion& version) {
         return version.digest == taken.digest;

@@ -65,11 +65,9 @@ struct UserFileBase {
     std::vector<TakenVersion> versions{}; // oldest first: the cut's, then each taken since
     std::optional<CellTexts> given{};     // what the cut gave, once an answer replaced cells
     // The cells where the master kept another value than the user sent at the last merge (a
-    // correction, a refusal, a kept value), each row << 32 | column, ascending.
+    // correction, a refusal, a kept value), each row << 32 | column, ascending. The master's own
+    // record of them is MasterWrites.h; these stay in the file's format.
     std::vector<quint64> decided{};
-
-    // Whether the master kept its own value at the cell at the last merge.
-    bool isDecided(int row, int column) const;
 
     // What the cut gave the user: the cells as cut.
     const CellTexts& cutCells() const { return given ? *given : cells; }
