@@ -173,7 +173,7 @@ RestoredMasterCheck CheckRestoredMaster(platform::db::Connection& cnn, platform:
     for (LostAnswer& answer : lost) {
         if (choice == Choice::WriteBack && writeBack(answer)) {
             ++check.written;
-            check.settled.push_back(std::move(answer.written));
+            check.writtenBack.push_back(std::move(answer.written));
             continue;
         }
         // The errors table keeps the user's value once, when it is first found lost.
@@ -198,8 +198,11 @@ void RecordMasterChecked(platform::db::Connection& cnn, const QString& masterPat
         SetWriteOnOffer(cnn, masterPath, cell, false);
     for (const WrittenCell& cell : check.forgotten)
         ForgetWrite(cnn, masterPath, cell);
-    if (!digest.isEmpty())
-        RecordMasterSave(cnn, masterPath, digest);
+    if (digest.isEmpty())
+        return;
+    for (const WrittenCell& cell : check.writtenBack)
+        SetWriteOnOffer(cnn, masterPath, cell, false);
+    RecordMasterSave(cnn, masterPath, digest);
 }
 
 void ForgetOverwrittenCells(platform::db::Connection& cnn, const platform::sheet::Workbook& book,

@@ -45,7 +45,7 @@ inline const QString kOfferedAgainQuestion = QStringLiteral(
 inline const QString kRestoredChoicesText = QStringLiteral(
     "Write back puts the users' values into the master. Ask again keeps the master's values for now and "
     "asks again at the next update run. Forget keeps the master's values for good.\n"
-    "The users' values are written to the errors table.");
+    "Unless written back, the users' values are kept in the errors table.");
 inline const QStringList kRestoredButtons{QStringLiteral("Write back"), QStringLiteral("Forget"),
                                           QStringLiteral("Ask again")};
 // A master put back in which nothing is missing: %1 the master file, %2 when it was saved last.
@@ -65,9 +65,10 @@ struct RestoredMasterCheck {
     // users' values were measured against (the question, if any, was asked of it); empty when
     // nothing is to be recorded.
     QByteArray digestToRecord;
-    std::vector<WrittenCell> offered;   // kept for later: asked about again
-    std::vector<WrittenCell> settled;   // in the master again
-    std::vector<WrittenCell> forgotten; // the administrator's decision
+    std::vector<WrittenCell> offered;     // kept for later: asked about again
+    std::vector<WrittenCell> settled;     // in the master again
+    std::vector<WrittenCell> writtenBack; // settled once the master is saved with them
+    std::vector<WrittenCell> forgotten;   // the administrator's decision
 };
 
 // Whether the master at masterPath is to be checked though no user file waits for it: put back
@@ -81,7 +82,8 @@ RestoredMasterCheck CheckRestoredMaster(platform::db::Connection& cnn, platform:
                                         const QString& masterPath);
 
 // Records what the check found, and digest (when not empty) as the master's last save, in the
-// caller's transaction. Throws platform::db::DbError.
+// caller's transaction: the cells written back count as settled only with the digest of the file
+// saved with them. Throws platform::db::DbError.
 void RecordMasterChecked(platform::db::Connection& cnn, const QString& masterPath,
                          const RestoredMasterCheck& check, const QByteArray& digest);
 

@@ -108,11 +108,11 @@ TEST_F(BudgetDeletion, ARefusedDeletionIsReportedAndTakesNothing) {
         << ui->messageTexts().first().toStdString();
 }
 
-// A budget deleted for good ends the bases of its user files and the versions kept beside them:
-// made again in the same folder, its new cut's lineage no longer holds the old cut, and an answer to
-// that cut is another user file's, not "an earlier cut". A user file another budget records keeps
-// its base and versions, and a budget deleted from a database it was moved out of (DeleteBudget
-// alone) keeps them for the moved budget.
+// A budget deleted for good ends the bases of its user files, the versions kept beside them and what
+// was recorded of its master workbooks: made again in the same folder, its new cut's lineage no longer
+// holds the old cut, and an answer to that cut is another user file's, not "an earlier cut". A user
+// file or master another budget records keeps what is kept of it, and a budget deleted from a
+// database it was moved out of (DeleteBudget alone) keeps them for the moved budget.
 TEST_F(BudgetDeletion, ABudgetDeletedForGoodEndsItsBases) {
     QString own;
     QString shared;
@@ -130,6 +130,18 @@ TEST_F(BudgetDeletion, ABudgetDeletedForGoodEndsItsBases) {
                            "MasterFiles_ID, UFNPath) VALUES ('Shared', 'Plan.xlsx', 'Sales', 11, ?), "
                            "('Shared', 'Plan.xlsx', 'Sales 2004', 12, ?)"),
             {shared, shared});
+        // What was recorded of each budget's master: its last save, a value written into it.
+        for (const auto& [id, master] :
+             {std::pair{11, folder + QStringLiteral("/a")}, {12, folder + QStringLiteral("/b")}}) {
+            cnn_.execute(QStringLiteral("UPDATE MasterFiles SET Path = ? WHERE ID_MasterFiles = ?"),
+                         {master, id});
+            cnn_.execute(QStringLiteral("INSERT INTO MasterSaves (MF_Path, MF_Digest) VALUES (?, 'aa11')"),
+                         {master + QStringLiteral("/Plan.xlsx")});
+            cnn_.execute(
+                QStringLiteral("INSERT INTO MasterWrites (MF_Path, Worksheet_Name, Cell_Row, Cell_Column, "
+                               "Written_Value) VALUES (?, 'North', 2, 2, '521')"),
+                {master + QStringLiteral("/Plan.xlsx")});
+        }
         keys = workbooks::BaseKeysOf(cnn_);
         for (const QString& path : {own, shared}) {
             workbooks::KeepUserFileBase(path, keys,
@@ -146,6 +158,18 @@ TEST_F(BudgetDeletion, ABudgetDeletedForGoodEndsItsBases) {
         EXPECT_EQ(QFileInfo::exists(workbooks::AnswerVersionsFolder(own)), !forGood)
             << "its versions with it";
         EXPECT_TRUE(QFileInfo::exists(workbooks::AnswerVersionsFolder(shared)));
+        const QStringList recorded = forGood ? QStringList{folder + QStringLiteral("/b/Plan.xlsx")}
+                                             : QStringList{folder + QStringLiteral("/a/Plan.xlsx"),
+                                                           folder + QStringLiteral("/b/Plan.xlsx")};
+        for (const char* table : {"MasterSaves", "MasterWrites"}) {
+            QStringList paths;
+            for (platform::db::Recordset rows = platform::db::Recordset::open(
+                     cnn_,
+                     QStringLiteral("SELECT MF_Path FROM %1 ORDER BY MF_Path").arg(QLatin1String(table)));
+                 !rows.eof(); rows.moveNext())
+                paths << rows.value(0).toString();
+            EXPECT_EQ(paths, recorded) << table << ": its masters' records go with it";
+        }
     }
 
     // The budget made again in the folder, and cut: an answer to the old cut is another file's.

@@ -86,14 +86,18 @@ protected:
     // The master workbook as LibreOffice saved it, for the next case of a table.
     // A round starts from nothing: the master copied again, the user files of the round before
     // gone (a cut would ask before replacing their answers, which no run merged).
-    // The program knows nothing of the master it has not saved yet.
     void freshMaster() {
-        execute("DELETE FROM MasterSaves");
-        execute("DELETE FROM MasterWrites");
+        forgetMasters();
         QFile::remove(master_);
         copyMaster(QStringLiteral("Budget.xlsx"), masters_);
         for (const char* folder : {"North", "South"})
             QDir(masters_ + u'/' + QString::fromLatin1(folder)).removeRecursively();
+    }
+
+    // A round's new master: the program knows nothing of a master it has not saved yet.
+    static void forgetMasters() {
+        execute("DELETE FROM MasterSaves");
+        execute("DELETE FROM MasterWrites");
     }
 
     static void run(const QString& mode, const QString& folder = {},
