@@ -16,6 +16,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EditGrid.h"
 #include "support/MailServers.h"
+#include "support/RecordedCut.h"
 #include "support/ScriptedUi.h"
 #include "support/TestEnvironment.h"
 #include "wizard/WizardHooks.h"
@@ -71,7 +72,8 @@ protected:
         ExplorerDbFixture::TearDown();
     }
 
-    // A user file of the budget in the folder North as the cut left it, assigned to Ann.
+    // A user file of the budget in the folder North as the cut left it, assigned to Ann; its cut
+    // recorded.
     void addCutUserFile(const QString& file) {
         QDir().mkpath(bookFolder() + QStringLiteral("/North"));
         const QString path = bookFolder() + QStringLiteral("/North/") + file;
@@ -86,6 +88,8 @@ protected:
                             "Folder_Name) VALUES (?, 1, ?, ?, ?, ?, 'Plan.xlsx', ?, 'North')"),
              {file, kCutTime, kCutTime, file, path, kBudget});
         addUserFile({file, QStringLiteral("Ann"), kBudget, QStringLiteral("North")});
+        platform::db::Connection cnn = openMaster();
+        cuts_[file] = testsupport::RecordCut(cnn, path);
     }
 
     // The grid's cells of a column, as text.
@@ -98,6 +102,7 @@ protected:
 
     std::unique_ptr<testsupport::SmtpServer> smtp_;
     std::unique_ptr<testsupport::Pop3Server> pop3_;
+    QHash<QString, QString> cuts_; // the cut of each user file
 };
 
 TEST_F(ExplorerMail, TheStatusGridFollowsSendMailAndGetMail) {
@@ -133,9 +138,12 @@ TEST_F(ExplorerMail, TheStatusGridFollowsSendMailAndGetMail) {
     testsupport::saveScreenshot(*explorer, QStringLiteral("explorer-after-send-mail"));
     delete window;
 
-    // Ann sends Sales.xlsx back; the explorer's Get Mail collects it.
+    // Ann sends Sales.xlsx back, stamped with its cut; the explorer's Get Mail collects it.
     // (Only a workbook that opens replaces a user file.)
-    const QByteArray returned = platform::sheet::Workbook::create(QStringLiteral("Sales.xlsx"))->toBytes();
+    const QByteArray returned =
+        testsupport::StampedAnswer(platform::sheet::Workbook::create(QStringLiteral("Sales.xlsx"))->toBytes(),
+                                   {kBudget, QStringLiteral("Plan.xlsx"), QStringLiteral("Sales.xlsx"),
+                                    cuts_.value(QStringLiteral("Sales.xlsx"))});
     const std::optional<QByteArray> reply = platform::mail::buildMessage(
         {QStringLiteral("ann@example.org"), QStringLiteral("robot@example.org"),
          QStringLiteral("RE: Budget 2025"), QStringLiteral("Done."), QStringLiteral("Sales.xlsx"), returned});

@@ -8,18 +8,23 @@
 #include "core/StringScrambling.h"
 #include "core/frmWait.h"
 #include "mail/MailConnection.h"
+#include "mail/frmOpenAnswers.h"
 #include "platform/mail/MimeMessage.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/LoadedWindows.h"
 #include "support/FullDisk.h"
 #include "support/MailServers.h"
+#include "support/RecordedCut.h"
+#include "support/WindowScript.h"
 #include "workbooks/UserFileStamp.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -58,11 +63,35 @@ protected:
             GTEST_FAIL() << "the POP3 server did not start";
         addRobot(Pop3Server::kUser, server_.address());
         addUser(QStringLiteral("Ann"), QStringLiteral("ann@example.org"));
-        summary_ = addUserFile(QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"),
-                               QStringLiteral("Summary.xlsx"), QStringLiteral("Ann"));
-        addUserFile(QStringLiteral("Sales2025"), QStringLiteral("Plan.xlsx"), QStringLiteral("Other.xlsx"),
-                    QStringLiteral("Ann"));
+        summary_ = addCutUserFile(QStringLiteral("Summary.xlsx"));
+        addCutUserFile(QStringLiteral("Other.xlsx"), QStringLiteral("Sales2025"));
         password_.setText(Pop3Server::kPassword);
+    }
+
+    // A user file of Ann's as the program's cut leaves it; answers its user-file row's key.
+    qint64 addCutUserFile(const QString& file, const QString& budget = QStringLiteral("Sales"),
+                          const QString& user = QStringLiteral("Ann")) {
+        const qint64 id = addUserFile(budget, QStringLiteral("Plan.xlsx"), file, user);
+        platform::db::Connection cnn = openMaster();
+        testsupport::RecordCut(cnn, userFilePath(budget, file), cutOf(file, budget));
+        return id;
+    }
+
+    // Ann's answer to the cut of her user file `file`: the workbook stamped with that cut, as her
+    // spreadsheet program saves the file she was sent. (The cut may be recorded afterwards.)
+    QByteArray answerTo(const QString& file, const QByteArray& book,
+                        const QString& budget = QStringLiteral("Sales")) {
+        return testsupport::StampedAnswer(book,
+                                          {budget, QStringLiteral("Plan.xlsx"), file, cutOf(file, budget)});
+    }
+
+    // The cut of a user file: made on 1 March 2025, before every answer's mail Date, which then
+    // counts as evidence of the answers' order.
+    QString cutOf(const QString& file, const QString& budget) {
+        QString& cut = cuts_[budget + u'/' + file];
+        if (cut.isEmpty())
+            cut = QStringLiteral("20250301T090000Z-%1").arg(cuts_.size(), 8, 16, QLatin1Char('0'));
+        return cut;
     }
 
     int collect() { return mail::GetMailPasswordAndReceive({&password_, &savePassword_}); }
@@ -75,10 +104,12 @@ protected:
     qint64 summary_ = 0;
     QLineEdit password_;
     QCheckBox savePassword_;
+    QHash<QString, QString> cuts_; // the cut of each user file, by "<budget>/<file>"
 };
 
 TEST_F(CollectMail, ReturnedFileReplacesTheUserFileWholeAndItsMessageIsDeleted) {
-    const QByteArray returned = fixtureWorkbook(QStringLiteral("libreoffice.xlsx"));
+    const QByteArray returned =
+        answerTo(QStringLiteral("Summary.xlsx"), fixtureWorkbook(QStringLiteral("libreoffice.xlsx")));
     ASSERT_TRUE(server_.deliver(
         reply(QStringLiteral("Ann <ANN@example.org>"), QStringLiteral("summary.XLSX"), returned)));
     ui().answerMessages({platform::ui::Answer::Yes});
@@ -124,8 +155,9 @@ TEST_F(CollectMail, AnotherProgramWritesWhileTheClosingReportIsUp) {
 
 // Only messages whose every file was saved go; the others stay and are listed.
 TEST_F(CollectMail, MessagesForOtherBudgetsOrFromOtherSendersStayOnTheServer) {
+    const QByteArray answer = answerTo(QStringLiteral("Summary.xlsx"), newFile());
     ASSERT_TRUE(
-        server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Summary.xlsx"), newFile())));
+        server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Summary.xlsx"), answer)));
     ASSERT_TRUE(
         server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Other.xlsx"), otherFile())));
     // Another workbook than Ann's: a copy of hers would go as nothing new.
@@ -137,7 +169,7 @@ TEST_F(CollectMail, MessagesForOtherBudgetsOrFromOtherSendersStayOnTheServer) {
 
     collect();
 
-    EXPECT_EQ(newFile(), readFile(summaryPath()));
+    EXPECT_EQ(answer, readFile(summaryPath()));
     EXPECT_EQ(QByteArray("original"),
               readFile(userFilePath(QStringLiteral("Sales2025"), QStringLiteral("Other.xlsx"))));
     const QList<QByteArray> left = server_.mailbox();
@@ -155,8 +187,8 @@ TEST_F(CollectMail, MessagesForOtherBudgetsOrFromOtherSendersStayOnTheServer) {
 }
 
 TEST_F(CollectMail, FailuresLeaveTheMailboxAndTheUserFileAsTheyWere) {
-    ASSERT_TRUE(
-        server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Summary.xlsx"), newFile())));
+    ASSERT_TRUE(server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Summary.xlsx"),
+                                      answerTo(QStringLiteral("Summary.xlsx"), newFile()))));
     ui().acceptUnscriptedMessages();
 
     password_.setText(QStringLiteral("wrong"));
@@ -275,8 +307,9 @@ TEST_F(CollectMail, TlsMailboxNeedsTheOrganisationsAuthority) {
                                 certificates.keyFile(TestCertificates::Name::Loopback)});
     ASSERT_TRUE(secure.started());
     execute(QStringLiteral("UPDATE Admin SET Pop3_Server = ?"), {secure.address()});
+    const QByteArray answer = answerTo(QStringLiteral("Summary.xlsx"), newFile());
     ASSERT_TRUE(
-        secure.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Summary.xlsx"), newFile())));
+        secure.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Summary.xlsx"), answer)));
     ui().acceptUnscriptedMessages();
 
     collect();
@@ -295,7 +328,7 @@ TEST_F(CollectMail, TlsMailboxNeedsTheOrganisationsAuthority) {
                                 mail::kMailAuthorityKey, certificates.authorityFile());
     password_.setText(Pop3Server::kPassword);
     collect();
-    EXPECT_EQ(newFile(), readFile(summaryPath()));
+    EXPECT_EQ(answer, readFile(summaryPath()));
     EXPECT_TRUE(secure.mailbox().isEmpty());
     EXPECT_TRUE(secure.log().contains(", TLS")) << secure.log().constData();
 }
@@ -307,12 +340,12 @@ TEST_F(CollectMail, ADroppedConnectionEndsTheCollectionAndNamesWhatWasReplaced) 
     testsupport::Pop3Proxy proxy(server_.port(), testsupport::Pop3Proxy::Mode::DropAfterDele);
     ASSERT_TRUE(proxy.started());
     execute(QStringLiteral("UPDATE Admin SET Pop3_Server = ?"), {proxy.address()});
-    addUserFile(QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"), QStringLiteral("Staff.xlsx"),
-                QStringLiteral("Ann"));
+    addCutUserFile(QStringLiteral("Staff.xlsx"));
+    const QByteArray answer = answerTo(QStringLiteral("Summary.xlsx"), newFile());
     ASSERT_TRUE(
-        server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Summary.xlsx"), newFile())));
-    ASSERT_TRUE(
-        server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Staff.xlsx"), otherFile())));
+        server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Summary.xlsx"), answer)));
+    ASSERT_TRUE(server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Staff.xlsx"),
+                                      answerTo(QStringLiteral("Staff.xlsx"), otherFile()))));
     ui().answerMessages({platform::ui::Answer::Yes});
     ui().acceptUnscriptedMessages();
     collect();
@@ -320,7 +353,7 @@ TEST_F(CollectMail, ADroppedConnectionEndsTheCollectionAndNamesWhatWasReplaced) 
         "Error: Connection lost\n\nUser files replaced already by this collection: Summary.xlsx.  Their "
         "messages may still be on the mail server.")))
         << ui().messageTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(newFile(), readFile(summaryPath()));
+    EXPECT_EQ(answer, readFile(summaryPath()));
     EXPECT_EQ(QByteArray("original"),
               readFile(userFilePath(QStringLiteral("Sales"), QStringLiteral("Staff.xlsx"))));
     EXPECT_EQ(2, server_.mailbox().size());
@@ -332,11 +365,10 @@ TEST_F(CollectMail, ADroppedConnectionEndsTheCollectionAndNamesWhatWasReplaced) 
 // everyone, and another program may write at every box.
 TEST_F(CollectMail, WhatTheCollectionRemembersIsCommittedBeforeEveryBox) {
     core::gOptions->EmailReplys = true;
-    addUserFile(QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"), QStringLiteral("Staff.xlsx"),
-                QStringLiteral("Ann"));
-    for (const char* file : {"Summary.xlsx", "Staff.xlsx"})
+    addCutUserFile(QStringLiteral("Staff.xlsx"));
+    for (const QString& file : {QStringLiteral("Summary.xlsx"), QStringLiteral("Staff.xlsx")})
         ASSERT_TRUE(
-            server_.deliver(reply(QStringLiteral("ann@example.org"), QString::fromLatin1(file), newFile())));
+            server_.deliver(reply(QStringLiteral("ann@example.org"), file, answerTo(file, newFile()))));
     QList<qint64> rememberedAtBox;
     QList<bool> freeAtBox;
     ui().whileAsking([&] {
@@ -413,16 +445,6 @@ struct CraftedCase {
     bool shared = false;                  // the user file is an earlier case's
 };
 
-// A workbook stamped as the user file of a worksheet row of the fixture (whose sheet is named as
-// its file): the budget, Plan.xlsx, the sheet, the cut.
-QByteArray stampedBook(const QByteArray& book, const QString& budget, const QString& sheet,
-                       const QString& cut = {}) {
-    std::unique_ptr<platform::sheet::Workbook> workbook =
-        platform::sheet::Workbook::openBytes(book, QStringLiteral("Stamped.xlsx"));
-    workbooks::WriteUserFileStamp(*workbook, {budget, QStringLiteral("Plan.xlsx"), sheet, cut});
-    return workbook->toBytes();
-}
-
 // Every crafted message goes into one mailbox and one collection: each case's user file holds
 // what the case says afterwards (what the message carried, or its bytes as they were), and
 // only a message whose every file was saved leaves the server.
@@ -457,13 +479,29 @@ TEST_F(CollectMail, CraftedMessagesReplaceNothingAndStayOnTheServer) {
     };
     const QByteArray uuencoded = "Content-Type: text/plain\r\n\r\nHere it is:\r\n\r\nbegin 644 Uu.xlsx\r\n"
                                  "M4$L#!!0````(`$YA4%K7\r\n`\r\nend\r\n";
-    const QByteArray stampedHere = stampedBook(book, QStringLiteral("Sales"), QStringLiteral("Stamped.xlsx"));
+    // The answers that are taken carry the stamp of their user file's cut.
+    const auto answer = [&](const char* file, const QByteArray& bytes) {
+        return answerTo(QString::fromLatin1(file), bytes);
+    };
+    const QByteArray sound = answer("Sound.xlsx", book);
+    const QByteArray logo = answer("Logo.xlsx", book);
+    const QByteArray picture = answer("Picture.xlsx", book);
+    const QByteArray stampedHere = answer("Stamped.xlsx", book);
+    const QByteArray datedNewer = answer("Dated.xlsx", other);
+    const QByteArray datedOlder = answer("Dated.xlsx", book);
+    const QByteArray redatedOlder = answer("Redated.xlsx", book);
+    const QByteArray redatedNewer = answer("Redated.xlsx", other);
     const QByteArray stampedElsewhere =
-        stampedBook(book, QStringLiteral("Other"), QStringLiteral("Foreign.xlsx"), QStringLiteral("c1"));
+        testsupport::StampedAnswer(book, {QStringLiteral("Other"), QStringLiteral("Plan.xlsx"),
+                                          QStringLiteral("Foreign.xlsx"), QStringLiteral("c1")});
     const CraftedCase cases[] = {
-        {"sound reply", QStringLiteral("Sound.xlsx"), book, false,
-         crafted("sound reply", multipart({textPart(), filePart("Sound.xlsx", book)}))},
-        {"encrypted workbook", QStringLiteral("Locked.xlsx"), encrypted, false,
+        {"sound reply", QStringLiteral("Sound.xlsx"), sound, false,
+         crafted("sound reply", multipart({textPart(), filePart("Sound.xlsx", sound)}))},
+        // Its stamp cannot be read: it waits for the administrator's word in the list.
+        {"encrypted workbook",
+         QStringLiteral("Locked.xlsx"),
+         {},
+         true,
          crafted("encrypted workbook", multipart({filePart("Locked.xlsx", encrypted)}))},
         {"truncated base64",
          QStringLiteral("Cut.xlsx"),
@@ -570,11 +608,11 @@ TEST_F(CollectMail, CraftedMessagesReplaceNothingAndStayOnTheServer) {
                  "From: \xC5\xBF"
                  "am@example.org\r\n"),
          QStringLiteral("Sam")},
-        {"a signature's logo", QStringLiteral("Logo.xlsx"), book, false,
-         crafted("a signature's logo", multipart({signature, filePart("Logo.xlsx", book)}))},
-        {"an unnamed picture within the text", QStringLiteral("Picture.xlsx"), book, false,
+        {"a signature's logo", QStringLiteral("Logo.xlsx"), logo, false,
+         crafted("a signature's logo", multipart({signature, filePart("Logo.xlsx", logo)}))},
+        {"an unnamed picture within the text", QStringLiteral("Picture.xlsx"), picture, false,
          crafted("an unnamed picture within the text",
-                 multipart({textPart(), unnamedPicture, filePart("Picture.xlsx", book)}))},
+                 multipart({textPart(), unnamedPicture, filePart("Picture.xlsx", picture)}))},
         {"uuencoded workbook", QStringLiteral("Uu.xlsx"), {}, true, crafted("uuencoded workbook", uuencoded)},
         {"stamped for this user file", QStringLiteral("Stamped.xlsx"), stampedHere, false,
          crafted("stamped for this user file", multipart({filePart("Stamped.xlsx", stampedHere)}))},
@@ -583,30 +621,42 @@ TEST_F(CollectMail, CraftedMessagesReplaceNothingAndStayOnTheServer) {
          {},
          true,
          crafted("stamped for another budget", multipart({filePart("Foreign.xlsx", stampedElsewhere)}))},
-        {"newer answer delivered first", QStringLiteral("Dated.xlsx"), other, false,
-         crafted("newer answer delivered first", multipart({filePart("Dated.xlsx", other)}),
+        {"newer answer delivered first", QStringLiteral("Dated.xlsx"), datedNewer, false,
+         crafted("newer answer delivered first", multipart({filePart("Dated.xlsx", datedNewer)}),
                  dated("Wed, 05 Mar 2025 16:00:00 +0000"))},
-        {"older answer delivered last", QStringLiteral("Dated.xlsx"), other, false,
-         crafted("older answer delivered last", multipart({filePart("Dated.xlsx", book)}),
+        {"older answer delivered last", QStringLiteral("Dated.xlsx"), datedNewer, false,
+         crafted("older answer delivered last", multipart({filePart("Dated.xlsx", datedOlder)}),
                  dated("Wed, 05 Mar 2025 09:00:00 +0000")),
          QStringLiteral("Ann"), true},
-        {"older answer delivered first", QStringLiteral("Redated.xlsx"), other, false,
-         crafted("older answer delivered first", multipart({filePart("Redated.xlsx", book)}),
+        {"older answer delivered first", QStringLiteral("Redated.xlsx"), redatedNewer, false,
+         crafted("older answer delivered first", multipart({filePart("Redated.xlsx", redatedOlder)}),
                  dated("Wed, 05 Mar 2025 09:00:00 +0000"))},
-        {"newer answer delivered last", QStringLiteral("Redated.xlsx"), other, false,
-         crafted("newer answer delivered last", multipart({filePart("Redated.xlsx", other)}),
+        {"newer answer delivered last", QStringLiteral("Redated.xlsx"), redatedNewer, false,
+         crafted("newer answer delivered last", multipart({filePart("Redated.xlsx", redatedNewer)}),
                  dated("Wed, 05 Mar 2025 16:00:00 +0000")),
          QStringLiteral("Ann"), true},
     };
     addUser(QStringLiteral("Sam"), QStringLiteral("sam@example.org"));
     for (const CraftedCase& c : cases) {
         if (!c.shared)
-            addUserFile(QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"), c.userFile, c.user);
+            addCutUserFile(c.userFile, QStringLiteral("Sales"), c.user);
         ASSERT_TRUE(server_.deliver(c.message)) << c.name;
     }
     ui().answerMessages({platform::ui::Answer::Yes});
     ui().acceptUnscriptedMessages();
+    // The list of answers to decide offers the one answer whose stamp cannot be read; it is left
+    // for later.
+    QStringList offered;
+    testsupport::WindowScript script;
+    script.then(mail::frmOpenAnswers::kFormName, [&](QWidget& window) {
+        auto* tree = testsupport::control<QTreeWidget>(window, QStringLiteral("tvwAnswers"));
+        for (int file = 0; tree && file < tree->topLevelItemCount(); ++file)
+            offered << tree->topLevelItem(file)->text(0);
+        QTest::keyClick(&window, Qt::Key_Return);
+    });
     collect();
+    ASSERT_EQ(offered.size(), 1) << offered.join(u'|').toStdString();
+    EXPECT_TRUE(offered.first().contains(QStringLiteral("Locked.xlsx"))) << offered.first().toStdString();
 
     const QList<QByteArray> left = server_.mailbox();
     for (const CraftedCase& c : cases) {
@@ -653,25 +703,27 @@ TEST_F(CollectMail, CraftedMessagesReplaceNothingAndStayOnTheServer) {
 // kept message is listed once and counted after that, and once the other budget takes its other
 // file the message leaves the server and is forgotten.
 TEST_F(CollectMail, AMessageKeptOnTheServerReplacesItsUserFileOnce) {
-    const QByteArray first = newFile();
-    const QByteArray correction = otherFile();
+    const QByteArray first = answerTo(QStringLiteral("Summary.xlsx"), newFile());
+    const QByteArray firstOther =
+        answerTo(QStringLiteral("Other.xlsx"), newFile(), QStringLiteral("Sales2025"));
+    const QByteArray correction = answerTo(QStringLiteral("Summary.xlsx"), otherFile());
     const auto on = [](const char* time) {
         return QByteArray("From: Ann <ann@example.org>\r\nDate: Mon, 03 Mar 2025 ") + time + " +0000\r\n";
     };
     ASSERT_TRUE(server_.deliver(
         crafted("both budgets",
-                multipart({textPart(), filePart("Summary.xlsx", first), filePart("Other.xlsx", first)}),
+                multipart({textPart(), filePart("Summary.xlsx", first), filePart("Other.xlsx", firstOther)}),
                 on("10:00:00"))));
     ui().answerMessages({platform::ui::Answer::Yes});
     ui().acceptUnscriptedMessages();
     collect();
     EXPECT_EQ(first, readFile(summaryPath()));
     EXPECT_EQ(1, server_.mailbox().size());
-    EXPECT_EQ(
-        ui().messageTexts().filter(QStringLiteral("These messages")),
-        QStringList{QStringLiteral("These messages were left on the mail server:\nann@example.org: "
-                                   "Other.xlsx is no user file of the budget Sales: if it answers one, ask "
-                                   "the user to send it under that user file's own name")});
+    EXPECT_EQ(ui().messageTexts().filter(QStringLiteral("These messages")),
+              QStringList{
+                  QStringLiteral("These messages were left on the mail server:\nann@example.org: "
+                                 "Other.xlsx answers a user file of the budget Sales2025, not of the budget "
+                                 "Sales in context: collect the mail with Sales2025 as the budget context")});
 
     ASSERT_TRUE(server_.deliver(crafted(
         "correction", multipart({textPart(), filePart("Summary.xlsx", correction)}), on("11:00:00"))));
@@ -696,7 +748,7 @@ TEST_F(CollectMail, AMessageKeptOnTheServerReplacesItsUserFileOnce) {
     ui().acceptUnscriptedMessages();
     password_.setText(Pop3Server::kPassword);
     collect();
-    EXPECT_EQ(first, readFile(userFilePath(QStringLiteral("Sales2025"), QStringLiteral("Other.xlsx"))));
+    EXPECT_EQ(firstOther, readFile(userFilePath(QStringLiteral("Sales2025"), QStringLiteral("Other.xlsx"))));
     EXPECT_EQ(correction, readFile(summaryPath()));
     EXPECT_TRUE(server_.mailbox().isEmpty());
     EXPECT_TRUE(ui().messageTexts().filter(QStringLiteral("These messages")).isEmpty());
@@ -706,15 +758,15 @@ TEST_F(CollectMail, AMessageKeptOnTheServerReplacesItsUserFileOnce) {
 
 // A failure names each user file the collection replaced once, however many answers replaced it.
 TEST_F(CollectMail, AFailureNamesEachReplacedUserFileOnce) {
-    addUserFile(QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"), QStringLiteral("Staff.xlsx"),
-                QStringLiteral("Ann"));
+    addCutUserFile(QStringLiteral("Staff.xlsx"));
     QFile::setPermissions(userFilePath(QStringLiteral("Sales"), QStringLiteral("Staff.xlsx")),
                           QFile::ReadOwner);
-    for (int answer = 0; answer < 3; ++answer)
+    const QByteArray answer = answerTo(QStringLiteral("Summary.xlsx"), newFile());
+    for (int copy = 0; copy < 3; ++copy)
         ASSERT_TRUE(server_.deliver(
-            reply(QStringLiteral("ann@example.org"), QStringLiteral("Summary.xlsx"), newFile())));
-    ASSERT_TRUE(
-        server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Staff.xlsx"), newFile())));
+            reply(QStringLiteral("ann@example.org"), QStringLiteral("Summary.xlsx"), answer)));
+    ASSERT_TRUE(server_.deliver(reply(QStringLiteral("ann@example.org"), QStringLiteral("Staff.xlsx"),
+                                      answerTo(QStringLiteral("Staff.xlsx"), newFile()))));
     ui().answerMessages({platform::ui::Answer::Yes});
     ui().acceptUnscriptedMessages();
     collect();
@@ -722,7 +774,7 @@ TEST_F(CollectMail, AFailureNamesEachReplacedUserFileOnce) {
         QStringLiteral("Error saving attachment Staff.xlsx Error: 13\n\nUser files replaced already by this "
                        "collection: Summary.xlsx.  Their messages may still be on the mail server.")))
         << ui().messageTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(newFile(), readFile(summaryPath()));
+    EXPECT_EQ(answer, readFile(summaryPath()));
 }
 
 // A user file on a disk that is full (a small file system of the child process's own over the
@@ -800,34 +852,38 @@ TEST_F(CollectMail, AnotherProgramsWritesGetInWhileMailComesInOnASlowLink) {
     testsupport::Pop3Proxy proxy(server_.port(), testsupport::Pop3Proxy::Mode::Slow, 750);
     ASSERT_TRUE(proxy.started());
     execute(QStringLiteral("UPDATE Admin SET Pop3_Server = ?"), {proxy.address()});
+    QByteArrayList answers;
     for (int i = 0; i < kMessages; ++i) {
         const QString file = QStringLiteral("File%1.xlsx").arg(i);
-        addUserFile(QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"), file, QStringLiteral("Ann"));
-        ASSERT_TRUE(server_.deliver(reply(QStringLiteral("ann@example.org"), file, newFile())));
+        addCutUserFile(file);
+        answers << answerTo(file, newFile());
+        ASSERT_TRUE(server_.deliver(reply(QStringLiteral("ann@example.org"), file, answers.back())));
     }
     ui().answerMessages({platform::ui::Answer::Yes});
     ui().acceptUnscriptedMessages();
     whileAnotherProgramWrites(kMessages * 750, [this] { collect(); });
     for (int i = 0; i < kMessages; ++i)
         EXPECT_EQ(readFile(userFilePath(QStringLiteral("Sales"), QStringLiteral("File%1.xlsx").arg(i))),
-                  newFile());
+                  answers[i]);
     EXPECT_TRUE(server_.mailbox().isEmpty());
     EXPECT_EQ(ui().messageTexts().size(), 1) << ui().messageTexts().join(u'|').toStdString();
 }
 
 // The disk that holds the master database is full (a small file system of the child process's
-// own over its folder): the collection cannot record the first message's arrival, so it stops
-// before it replaces anything, with one message that says so; the messages stay on the server,
-// and the activity check that would fail the same way does not run.
+// own over its folder): the collection cannot record what it took from the first message, so it
+// stops there, with one message that says so and names the user file already replaced; the
+// messages stay on the server (the next Get Mail finds that answer in place and lets its message
+// go), and the activity check that would fail the same way does not run.
 TEST_F(CollectMail, AFullDiskUnderTheDatabaseStopsTheCollectionWithOneMessage) {
     const QString dataFolder = QFileInfo(core::gCnn->LumiCnnPath()).absolutePath();
     if (!testsupport::canMountPrivateFileSystem(dataFolder))
         GTEST_SKIP() << "this machine lets no process mount a file system of its own";
-    addUserFile(QStringLiteral("Sales"), QStringLiteral("Plan.xlsx"), QStringLiteral("Staff.xlsx"),
-                QStringLiteral("Ann"));
-    for (const char* file : {"Summary.xlsx", "Staff.xlsx"})
-        ASSERT_TRUE(
-            server_.deliver(reply(QStringLiteral("ann@example.org"), QString::fromLatin1(file), newFile())));
+    addCutUserFile(QStringLiteral("Staff.xlsx"));
+    QByteArrayList answers;
+    for (const QString& file : {QStringLiteral("Summary.xlsx"), QStringLiteral("Staff.xlsx")}) {
+        answers << answerTo(file, newFile());
+        ASSERT_TRUE(server_.deliver(reply(QStringLiteral("ann@example.org"), file, answers.back())));
+    }
     ui().answerMessages({platform::ui::Answer::Yes});
     ui().acceptUnscriptedMessages();
     EXPECT_EXIT(
@@ -842,13 +898,14 @@ TEST_F(CollectMail, AFullDiskUnderTheDatabaseStopsTheCollectionWithOneMessage) {
                 said.size() == 2 &&
                 said[1] ==
                     QStringLiteral("Get Mail could not write everything: the disk is full.\n\nSaved: "
-                                   "nothing.\nWaiting: message 1 and the ones after it, which stay on the "
+                                   "the user files Summary.xlsx, replaced by their answers.\nWaiting: "
+                                   "message 1 and the ones after it, which stay on the "
                                    "mail server (the record of what the collection took from it could not "
                                    "be written).\n\nMake room on the disk; then the next Get Mail takes "
                                    "them from the mail server.");
             if (!one)
                 std::fprintf(stderr, "said: %s\n", qPrintable(said.join(u'|')));
-            _exit(one && readFile(summaryPath()) == "original" &&
+            _exit(one && readFile(summaryPath()) == answers[0] &&
                           readFile(userFilePath(QStringLiteral("Sales"), QStringLiteral("Staff.xlsx"))) ==
                               "original" &&
                           server_.mailbox().size() == 2

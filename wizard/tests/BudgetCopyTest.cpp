@@ -129,8 +129,8 @@ TEST_F(BudgetCopy, CopiesOneBudgetAndRelinksItsWorksheetsToTheTargetKeys) {
               QStringList{QStringLiteral("0")});
 }
 
-// The program's memory of the budget's user files travels with it: the cut of each and what was
-// taken for it by mail; another budget's does not.
+// The program's memory of the budget's user files travels with it: the cut of each, what was taken
+// for it by mail, and what was saved and written into its masters; another budget's does not.
 TEST_F(BudgetCopy, TheMemoryOfItsUserFilesTravelsWithTheBudget) {
     source_.executeScript(QStringLiteral(
         "UPDATE Worksheets SET UFNPath = '/m/N/' || Worksheet_Name || '.xlsx';"
@@ -141,15 +141,22 @@ TEST_F(BudgetCopy, TheMemoryOfItsUserFilesTravelsWithTheBudget) {
         "  ('pop', 'robot', 'uid-2', 'Other.xlsx', '/m/N/Other.xlsx', 1);"
         "INSERT INTO DeclinedAnswers (UFNPath, Answer_Digest) VALUES ('/m/N/North.xlsx', 'ab12'), "
         "  ('/m/N/Other.xlsx', 'cd34');"));
-    // The last save of each master, by its path: the budget's, and another budget's.
+    // The last save of each master, by its path, and a value written into it from a user file (one
+    // kept on offer): the budget's, and another budget's.
     for (Recordset masters = Recordset::open(source_, QStringLiteral("SELECT Path, Master_File, Budget_Name "
                                                                      "FROM MasterFiles"));
-         !masters.eof(); masters.moveNext())
+         !masters.eof(); masters.moveNext()) {
+        const QString path =
+            QDir::cleanPath(workbooks::JoinPath(masters.value(0).toString(), masters.value(1).toString()));
+        const bool sales = masters.value(2).toString() == QStringLiteral("Sales");
+        source_.execute(QStringLiteral("INSERT INTO MasterSaves (MF_Path, MF_Digest) VALUES (?, ?)"),
+                        {path, sales ? QStringLiteral("aa11") : QStringLiteral("bb22")});
         source_.execute(
-            QStringLiteral("INSERT INTO MasterSaves (MF_Path, MF_Digest) VALUES (?, ?)"),
-            {QDir::cleanPath(workbooks::JoinPath(masters.value(0).toString(), masters.value(1).toString())),
-             masters.value(2).toString() == QStringLiteral("Sales") ? QStringLiteral("aa11")
-                                                                    : QStringLiteral("bb22")});
+            QStringLiteral("INSERT INTO MasterWrites (MF_Path, Worksheet_Name, Cell_Row, Cell_Column, "
+                           "Written_Value, User_Filename, On_Offer) VALUES (?, 'North', 2, 2, ?, "
+                           "'North.xlsx', 1)"),
+            {path, sales ? QStringLiteral("521") : QStringLiteral("999")});
+    }
     testsupport::ScopedScriptedUi ui;
     Recordset row = budgetRow(QStringLiteral("Sales"));
     ASSERT_TRUE(wizard::CopyBudgetRecord(row, source_, target_));
@@ -162,6 +169,10 @@ TEST_F(BudgetCopy, TheMemoryOfItsUserFilesTravelsWithTheBudget) {
               QStringList{QStringLiteral("/m/N/North.xlsx|ab12")});
     EXPECT_EQ(rows(QStringLiteral("SELECT MF_Path, MF_Digest FROM MasterSaves ORDER BY MF_Path")),
               (QStringList{QStringLiteral("/m/MyPlan.xlsx|aa11"), QStringLiteral("/m/Plan.xlsx|aa11")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT MF_Path, Worksheet_Name, Cell_Row, Cell_Column, Written_Value, "
+                                  "User_Filename, On_Offer FROM MasterWrites ORDER BY MF_Path")),
+              (QStringList{QStringLiteral("/m/MyPlan.xlsx|North|2|2|521|North.xlsx|1"),
+                           QStringLiteral("/m/Plan.xlsx|North|2|2|521|North.xlsx|1")}));
 }
 
 // A budget without master workbooks travels as its Budgets row alone.

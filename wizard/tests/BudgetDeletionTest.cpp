@@ -8,6 +8,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "support/ScriptedUi.h"
+#include "workbooks/AnswerVersions.h"
 #include "workbooks/BaseKeys.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
@@ -107,17 +108,21 @@ TEST_F(BudgetDeletion, ARefusedDeletionIsReportedAndTakesNothing) {
         << ui->messageTexts().first().toStdString();
 }
 
-// A budget deleted for good ends the bases of its user files: made again in the same folder, its
-// new cut's lineage no longer holds the old cut, and an answer to that cut is another user file's,
-// not "an earlier cut". A user file another budget records keeps its base, and a budget deleted
-// from a database it was moved out of (DeleteBudget alone) keeps its bases for the moved budget.
+// A budget deleted for good ends the bases of its user files, the versions kept beside them and what
+// was recorded of its master workbooks: made again in the same folder, its new cut's lineage no longer
+// holds the old cut, and an answer to that cut is another user file's, not "an earlier cut". A user
+// file or master another budget records keeps what is kept of it, and a budget deleted from a
+// database it was moved out of (DeleteBudget alone) keeps them for the moved budget.
 TEST_F(BudgetDeletion, ABudgetDeletedForGoodEndsItsBases) {
-    const QString folder = testsupport::freshDir(QStringLiteral("files"));
-    const QString own = folder + QStringLiteral("/North.xlsx");
-    const QString shared = folder + QStringLiteral("/Shared.xlsx");
+    QString own;
+    QString shared;
     workbooks::BaseKeys keys;
     for (const bool forGood : {false, true}) {
         SCOPED_TRACE(forGood ? "deleted for good" : "moved out");
+        // A fresh folder: what the budget moved out kept stays behind with the earlier one.
+        const QString folder = testsupport::freshDir(QStringLiteral("files"));
+        own = folder + QStringLiteral("/North.xlsx");
+        shared = folder + QStringLiteral("/Shared.xlsx");
         makeDatabase();
         cnn_.execute(QStringLiteral("UPDATE Worksheets SET UFNPath = ? WHERE Budget_Name = 'SALES'"), {own});
         cnn_.execute(
@@ -125,16 +130,46 @@ TEST_F(BudgetDeletion, ABudgetDeletedForGoodEndsItsBases) {
                            "MasterFiles_ID, UFNPath) VALUES ('Shared', 'Plan.xlsx', 'Sales', 11, ?), "
                            "('Shared', 'Plan.xlsx', 'Sales 2004', 12, ?)"),
             {shared, shared});
+        // What was recorded of each budget's master: its last save, a value written into it.
+        for (const auto& [id, master] :
+             {std::pair{11, folder + QStringLiteral("/a")}, {12, folder + QStringLiteral("/b")}}) {
+            cnn_.execute(QStringLiteral("UPDATE MasterFiles SET Path = ? WHERE ID_MasterFiles = ?"),
+                         {master, id});
+            cnn_.execute(QStringLiteral("INSERT INTO MasterSaves (MF_Path, MF_Digest) VALUES (?, 'aa11')"),
+                         {master + QStringLiteral("/Plan.xlsx")});
+            cnn_.execute(
+                QStringLiteral("INSERT INTO MasterWrites (MF_Path, Worksheet_Name, Cell_Row, Cell_Column, "
+                               "Written_Value) VALUES (?, 'North', 2, 2, '521')"),
+                {master + QStringLiteral("/Plan.xlsx")});
+        }
         keys = workbooks::BaseKeysOf(cnn_);
-        for (const QString& path : {own, shared})
+        for (const QString& path : {own, shared}) {
             workbooks::KeepUserFileBase(path, keys,
                                         {QStringLiteral("old-cut"), false, workbooks::CellTexts(2, 2)});
+            workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path, keys);
+            ASSERT_EQ(versions.keep(path, "an answer", {}, {}), workbooks::AnswerVersions::Kept::New);
+        }
         if (forGood)
             ASSERT_TRUE(wizard::DeleteBudgetForGood(QStringLiteral("Sales"), cnn_));
         else
             ASSERT_TRUE(wizard::DeleteBudget(QStringLiteral("Sales"), cnn_));
         EXPECT_EQ(QFileInfo::exists(workbooks::UserFileBasePath(own)), !forGood);
         EXPECT_TRUE(QFileInfo::exists(workbooks::UserFileBasePath(shared))) << "another budget's file";
+        EXPECT_EQ(QFileInfo::exists(workbooks::AnswerVersionsFolder(own)), !forGood)
+            << "its versions with it";
+        EXPECT_TRUE(QFileInfo::exists(workbooks::AnswerVersionsFolder(shared)));
+        const QStringList recorded = forGood ? QStringList{folder + QStringLiteral("/b/Plan.xlsx")}
+                                             : QStringList{folder + QStringLiteral("/a/Plan.xlsx"),
+                                                           folder + QStringLiteral("/b/Plan.xlsx")};
+        for (const char* table : {"MasterSaves", "MasterWrites"}) {
+            QStringList paths;
+            for (platform::db::Recordset rows = platform::db::Recordset::open(
+                     cnn_,
+                     QStringLiteral("SELECT MF_Path FROM %1 ORDER BY MF_Path").arg(QLatin1String(table)));
+                 !rows.eof(); rows.moveNext())
+                paths << rows.value(0).toString();
+            EXPECT_EQ(paths, recorded) << table << ": its masters' records go with it";
+        }
     }
 
     // The budget made again in the folder, and cut: an answer to the old cut is another file's.

@@ -6,9 +6,11 @@
 #include "platform/sys/FileFacts.h"
 #include "platform/sys/fuzz/MemoryFolder.h"
 #include "workbooks/AnswerVersions.h"
+#include "workbooks/BaseKeys.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 #include <vector>
 
@@ -49,6 +51,24 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// The index is keyed: the input is its body, signed here as the program signs it, so that what
+// follows the keyed mark is what the fuzzer varies.
+const BaseKeys& keys() {
+    static const BaseKeys kept = BaseKeysFor(QByteArrayLiteral("fuzzing key of the versions index"), {});
+    return kept;
+}
+
+// Nothing held elsewhere: no version may make room.
+const AnswerVersions::Room& noRoom() {
+    static const AnswerVersions::Room room{{}, {}, false};
+    return room;
+}
+
+QByteArray signedIndex(const QString& userFile, const QByteArray& body) {
+    const QByteArray digest = KeyedDigest(keys().own, QFileInfo(userFile).fileName(), body);
+    return QByteArrayLiteral("LVIX 1 ") + digest.toHex() + '\n' + body;
+}
+
 // A user file's store as the store itself made it: one version kept, its index found as the
 // file that keeping a second version rewrites (the first version's file stays as it was). Each
 // input is then put in place of that index, over the store of one version.
@@ -59,16 +79,16 @@ public:
         userFile_ = folder_.filePath(QStringLiteral("Budget-ann.xlsx"));
         const QString versions = AnswerVersionsFolder(userFile_);
         try {
-            AnswerVersions first = AnswerVersions::read(userFile_);
+            AnswerVersions first = AnswerVersions::read(userFile_, keys());
             VersionFacts facts;
             facts.cutId = QStringLiteral("cut-1");
             facts.sender = QStringLiteral("ann@example.org");
-            first.keep(userFile_, QByteArray("the first answer"), facts);
+            first.keep(userFile_, QByteArray("the first answer"), facts, noRoom());
             const QStringList once = QDir(versions).entryList(QDir::Files);
             std::vector<QByteArray> before;
             for (const QString& name : once)
                 before.push_back(fileBytes(versions + u'/' + name));
-            first.keep(userFile_, QByteArray("a second answer"), VersionFacts{});
+            first.keep(userFile_, QByteArray("a second answer"), VersionFacts{}, noRoom());
             for (int i = 0; i < once.size(); ++i)
                 if (const QString path = versions + u'/' + once[i]; fileBytes(path) != before[std::size_t(i)])
                     index_ = path;
@@ -87,7 +107,7 @@ public:
         for (const QString& name : versions.entryList(QDir::Files))
             if (!keptFiles_.contains(name))
                 QFile::remove(versions.filePath(name));
-        return writeFile(index_, input);
+        return writeFile(index_, signedIndex(userFile_, input));
     }
 
 private:
@@ -100,8 +120,8 @@ private:
 // The rules that what the store read must keep; empty when it keeps them.
 QString brokenRule(const Store& store) {
     const QString& userFile = store.userFile();
-    AnswerVersions read = AnswerVersions::read(userFile);
-    if (read.versions().size() > AnswerVersions::kMaxVersions)
+    AnswerVersions read = AnswerVersions::read(userFile, keys());
+    if (read.versions().size() > AnswerVersions::kMaxListed)
         return QStringLiteral("%1 versions read").arg(read.versions().size());
     for (const VersionFacts& v : read.versions()) {
         if (read.find(v.digest) == nullptr)
@@ -113,13 +133,13 @@ QString brokenRule(const Store& store) {
     // What Get Mail and the windows do with it: keep an answer, set one aside; then it is written
     // down and read back as held.
     const QByteArray answer("an answer that arrived");
-    const AnswerVersions::Kept kept = read.keep(userFile, answer, VersionFacts{});
+    const AnswerVersions::Kept kept = read.keep(userFile, answer, VersionFacts{}, noRoom());
     const QByteArray digest = platform::sys::Sha256(answer);
     if (kept != AnswerVersions::Kept::Full && read.find(digest) == nullptr)
         return QStringLiteral("a version kept is not listed");
     if (!read.versions().empty())
         read.noteSetAside(userFile, read.versions().front().digest, QStringLiteral("an older answer"));
-    const AnswerVersions again = AnswerVersions::read(userFile);
+    const AnswerVersions again = AnswerVersions::read(userFile, keys());
     if (outline(again) != outline(read))
         return QStringLiteral("the versions written were read back as others:\n%1\nwritten as\n%2")
             .arg(outline(again).join(u'\n'), outline(read).join(u'\n'));

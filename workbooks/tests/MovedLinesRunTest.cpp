@@ -43,6 +43,7 @@ protected:
     // The master of the layouts, written with openpyxl; the user files of the round before gone.
     void freshLayouts() {
         execute("DELETE FROM Errors");
+        forgetMasters();
         QDir(masters_ + QStringLiteral("/Team")).removeRecursively();
         WriteLayoutsMaster(layouts_, {QStringLiteral("Budgets")});
     }
