@@ -157,6 +157,10 @@ void frmWait::buildControls() {
     lblSysOperation_->setFont(frame1_->font());
     lbldbTableLabel_ = addCaption(QStringLiteral("lbldbTableLabel"), QStringLiteral("db Table:"), 2400);
     lblTableStatus_ = addValue(QStringLiteral("lblTableStatus"), kValueLeft, 2400, kValueWidth);
+    // In the free row between the user file and the worksheet, across the frame.
+    lblReview_ = addValue(QStringLiteral("lblReview"), kCaptionLeft, 1000, kCaptionWidth + kValueWidth + 105);
+    lblReview_->setText(kReviewWaitingText);
+    lblReview_->hide();
 
     // The second, small "db Table:" pair sits left of the progress bar.
     lbldbTable2Label_ = addCaption(QStringLiteral("lbldbTable2Label"), QStringLiteral("db Table:"), 1920);
@@ -209,6 +213,10 @@ void frmWait::applyLayout() {
     cmdContinue_->setVisible(big_);
     cmdCancelOps_->setGeometry(Twips::rect(3600, big_ ? 5160 : 2850, 1215, 300));
     dtChangedData_->setVisible(big_);
+}
+
+void frmWait::showReviewWaiting(bool waiting) {
+    lblReview_->setVisible(waiting);
 }
 
 void frmWait::cmdCancelOps_Click() {

@@ -551,6 +551,8 @@ bool frmRun::runOk(int tab) {
         opts.FrmWaitBig = false;
         LoadRunStatusGrids(*this);
         FillSendMailGridXL(*this);
+        // The caption's "[Updated: ...]" names the merge just made.
+        setCaptionOfTab(tab);
         return true;
     }
     case kSendTab:

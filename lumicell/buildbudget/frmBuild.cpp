@@ -494,6 +494,7 @@ void frmBuild::chkAllCUF_Click() {
                 QStringLiteral("UPDATE Worksheets SET Select_By_User = ? WHERE Master_File = ? "
                                "COLLATE NOCASE_U AND Budget_Name = ? COLLATE NOCASE_U"),
                 {ticked, options().MasterFilename, options().BudgetNameContext});
+            WorksheetRecordsChanged();
         }
         dtCUF_->refresh();
     });

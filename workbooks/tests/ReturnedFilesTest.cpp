@@ -17,6 +17,7 @@
 #include "workbooks/MasterWorkbookPasswords.h"
 #include "workbooks/PutBackVersion.h"
 #include "workbooks/UpdateRun.h"
+#include "workbooks/UpdateRunReport.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
 #include "workbooks/UserFileStamp.h"
@@ -601,8 +602,10 @@ TEST_F(ReturnedFilesTest, ErrorValuesAreRefusedSayingWhatTheCellHolds) {
 }
 
 // A note the user typed beside the table of a values-only file is no part of the merge: the
-// question names it and merges the rest at Yes; at No the file waits, marked.
+// question names it and merges the rest at Yes; at No (Enter) the whole file waits, marked, the
+// status line says so, and the next run asks again.
 TEST_F(ReturnedFilesTest, AValueBesideAValuesOnlyTableIsLeftOutAtTheUsersWord) {
+    const QString question = workbooks::kValueOutsideBlockText.arg("Sales.xlsx", "G3", "ask Bob about rent");
     for (const Answer answer : {Answer::Yes, Answer::No}) {
         SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
         execute("DELETE FROM Errors");
@@ -611,19 +614,33 @@ TEST_F(ReturnedFilesTest, AValueBesideAValuesOnlyTableIsLeftOutAtTheUsersWord) {
         const QByteArray before = digest(master_);
         edit(userFile("North", "Sales"), "ws['B2'] = 150\nws['G3'] = 'ask Bob about rent'");
         testsupport::ScopedScriptedUi ui;
-        ui->answerMessages({answer});
+        if (answer == Answer::Yes)
+            ui->answerMessages({answer});
+        else
+            ui->pressEnter();
+        const workbooks::UpdateRunReport report;
         run(workbooks::kAcceptChanges);
-        EXPECT_EQ(ui->messageTexts(), QStringList{workbooks::kValueOutsideBlockText.arg(
-                                          "Sales.xlsx", "G3", "ask Bob about rent")});
+        EXPECT_EQ(ui->messageTexts(), QStringList{question});
         EXPECT_EQ(rows("SELECT A1Style, Change_Value, RecordLength_Error, Corrupt_Error FROM Errors"),
                   QStringList{"G3|ask Bob about rent|1|0"});
         if (answer == Answer::Yes) {
             EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
             EXPECT_EQ(cell(master_, "Sales", "G3"), "") << "the note stays out of the master";
             EXPECT_EQ(state("Sales"), "0|0|0|merged");
+            EXPECT_TRUE(report.text().endsWith(
+                "; Sales.xlsx: the value at G3, outside the cut block, was not merged"))
+                << report.text().toStdString();
         } else {
             EXPECT_EQ(digest(master_), before);
             EXPECT_EQ(state("Sales"), "1|1|0|as cut");
+            EXPECT_TRUE(report.text().endsWith("; Sales.xlsx not merged: its value at G3 lies outside the "
+                                               "cut block, so the whole file waits; "
+                                               "the next update run asks about it again"))
+                << report.text().toStdString();
+            ui->clear();
+            ui->pressEnter();
+            run(workbooks::kAcceptChanges);
+            EXPECT_EQ(ui->messageTexts(), QStringList{question}) << "asked again";
         }
     }
     // Several: counted, the first named; a Yes takes the rest.
