@@ -11,7 +11,6 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowPlace.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -57,9 +56,8 @@ bool bigLayoutWanted() {
 // The window the run was started from: the active one, else the program's main window. The
 // wait window opens centred on it and stays above it.
 QWidget* ownerOfRun() {
-    if (QWidget* active = QApplication::activeWindow(); active && !qobject_cast<frmWait*>(active))
-        return active;
-    return platform::ui::menuHost();
+    QWidget* owner = platform::ui::dialogOwner();
+    return qobject_cast<frmWait*>(owner) ? platform::ui::menuHost() : owner;
 }
 
 } // namespace
@@ -89,7 +87,8 @@ void frmWait::unload() {
 }
 
 frmWait::frmWait(bool big)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    // A dialog-type window: the window manager keeps it above the owner it is made a transient of.
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , big_(big) {
     setObjectName(QStringLiteral("frmWait"));
     setWindowTitle(appTitle());

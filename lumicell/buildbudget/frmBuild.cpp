@@ -106,7 +106,7 @@ void openLink(const QUrl& address) {
 } // namespace
 
 frmBuild::frmBuild(QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, platform::ui::ownedWindowFlags(parent)) {
     setObjectName(kFormName);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Build Budget"));

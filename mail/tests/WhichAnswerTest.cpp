@@ -356,13 +356,13 @@ TEST_F(WhichAnswer, AnOrderThatCannotBeEstablishedIsOfferedUntilDecidedAndBothAr
     ASSERT_EQ(list_.rows.size(), 3) << list_.rows.join(u'\n').toStdString();
     EXPECT_EQ(list_.rows[0], QStringLiteral("Summary.xlsx"));
     EXPECT_TRUE(list_.rows[1].startsWith(QStringLiteral("File held | ")));
-    EXPECT_TRUE(list_.rows[2].startsWith(QStringLiteral("Answer 1 |  | RE: Budget | ")));
-    EXPECT_TRUE(list_.rows[2].contains(QStringLiteral(" | ann@example.org | ")) &&
-                list_.rows[2].contains(QStringLiteral(" |  | Sheet1!B2 | ")))
-        << "sender, writer, no save time, the cell that differs: " << list_.rows[2].toStdString();
-    EXPECT_TRUE(list_.rows[2].endsWith(QStringLiteral(
-        "Summary.xlsx and the user file held cannot be put in order (no save time or mail date against "
-        "no save time or mail date); both were kept")))
+    // What decides first -- the cell that differs, why it is open --, then no mail date, the subject,
+    // the arrival, the sender, the writer and no save time.
+    EXPECT_TRUE(list_.rows[2].startsWith(QStringLiteral(
+        "Answer 1 | Sheet1!B2 | Summary.xlsx and the user file held cannot be put in order (no save time or "
+        "mail date against no save time or mail date); both were kept |  | RE: Budget | ")))
+        << list_.rows[2].toStdString();
+    EXPECT_TRUE(list_.rows[2].endsWith(QStringLiteral(" | ann@example.org | Microsoft Excel | ")))
         << list_.rows[2].toStdString();
     EXPECT_TRUE(ui().messageTexts().filter(QStringLiteral("Take the answer")).isEmpty())
         << "no box of its own";

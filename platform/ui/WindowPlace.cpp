@@ -1,11 +1,12 @@
 // See WindowPlace.h.
 #include "platform/ui/WindowPlace.h"
 
+#include "platform/ui/MenuHost.h"
 #include "platform/ui/Twips.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -17,47 +18,84 @@ namespace platform::ui {
 
 namespace {
 
-// Where a place relative to the owner is counted from: the top-left corner of its client area,
-// below a main window's menus and toolbars.
-QPoint clientOrigin(const QWidget& owner) {
-    if (const auto* main = qobject_cast<const QMainWindow*>(&owner); main && main->centralWidget())
-        return main->centralWidget()->mapToGlobal(QPoint(0, 0));
-    return owner.geometry().topLeft();
-}
-
 QScreen* screenOf(const QWidget& window) {
     if (QScreen* screen = QGuiApplication::screenAt(window.frameGeometry().center()))
         return screen;
     return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
 }
 
-// Places the window again once it is first shown: only then does a window manager's frame have
-// its size. Once at the first turn of the event loop after the show, and once more a moment
-// later, when a window manager that frames the window after mapping it has done so.
+// True once a window manager has framed the shown window: its frame then surrounds it. Until
+// then the frame reads as the window itself, or for a moment as a single pixel at its corner.
+bool framed(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    return window.isVisible() && frame != window.geometry() && frame.contains(window.geometry());
+}
+
+// Places the window again once it is shown, at the first turn of the event loop after the show,
+// and once more after the first event that finds the window framed (the window manager frames a
+// window after mapping it): the window moved or resized into its frame, painted, or activated.
+// A window no window manager frames keeps the place of its show.
 class PlaceAgainOnShow : public QObject {
 public:
     PlaceAgainOnShow(QWidget& window, std::function<void(QWidget&)> place)
         : QObject(&window)
+        , window_(window)
         , place_(std::move(place)) {
         window.installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            auto* window = static_cast<QWidget*>(watched);
-            window->removeEventFilter(this);
-            const auto place = place_;
-            QTimer::singleShot(0, window, [window, place] { place(*window); });
-            QTimer::singleShot(kFramedMs, window, [window, place] { place(*window); });
-            deleteLater();
+        switch (event->type()) {
+        case QEvent::Show:
+            shown_ = true;
+            placeSoon();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+            if (shown_ && framed(window_))
+                placeSoon();
+            break;
+        case QEvent::Hide:
+            finish();
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    static constexpr int kFramedMs = 150;
+    // At the next turn of the event loop, never inside the event (a paint, a resize) itself.
+    void placeSoon() {
+        if (pending_ || finished_)
+            return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            if (finished_)
+                return;
+            if (framed(window_))
+                finish(); // the last place: before the move below raises the next event
+            place_(window_);
+        });
+    }
+
+    void finish() {
+        if (finished_)
+            return;
+        finished_ = true;
+        window_.removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget& window_;
     std::function<void(QWidget&)> place_;
+    bool shown_ = false;
+    bool pending_ = false;
+    bool finished_ = false;
 };
 
 void placeAgainOnShow(QWidget& window, std::function<void(QWidget&)> place) {
@@ -75,21 +113,52 @@ QRect frameOf(const QWidget& window) {
     return QRect(window.pos(), window.size());
 }
 
+// Makes a window larger than the available area as small as the area, frame included, as far
+// as its minimum size allows.
+void shrinkToArea(QWidget& window, const QRect& available) {
+    const QRect frame = frameOf(window);
+    const QSize frameExtra = frame.size() - window.size();
+    const QSize most = available.size() - frameExtra;
+    const QSize size(std::max(window.minimumWidth(), std::min(window.width(), most.width())),
+                     std::max(window.minimumHeight(), std::min(window.height(), most.height())));
+    if (size != window.size())
+        window.resize(size);
+}
+
 } // namespace
+
+Qt::WindowFlags ownedWindowFlags(const QWidget* owner) {
+    if (!owner)
+        return {};
+    // A dialog-type window is a transient of its parent for the window manager; the hints keep
+    // the buttons of a window of its own.
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+           Qt::WindowCloseButtonHint;
+}
+
+QWidget* dialogOwner() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return menuHost();
+}
 
 void placeOnOwner(QWidget& window, const QRect& twips, QWidget* owner) {
     if (!owner && window.parentWidget())
         owner = window.parentWidget()->window();
     const QRect place = Twips::rect(twips.x(), twips.y(), twips.width(), twips.height());
+    window.resize(place.size());
+    // A window put at the very corner would lie over its owner's menus, or in the screen's
+    // corner away from it: it opens centred over its owner instead. Any other place is counted
+    // from the owner's corner, as stated.
+    if (owner && place.topLeft().isNull()) {
+        centreOnOwner(window, owner);
+        return;
+    }
     QPoint origin;
-    // A window put at its owner's very corner would cover the owner's menus: it starts at the
-    // client area instead. Any other place is counted from the owner's corner, as stated.
     if (owner)
-        origin =
-            place.topLeft().isNull() ? clientOrigin(*owner->window()) : owner->window()->geometry().topLeft();
+        origin = owner->window()->geometry().topLeft();
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         origin = screen->availableGeometry().topLeft();
-    window.resize(place.size());
     window.move(origin + place.topLeft());
     keepInsideScreen(window);
 }
@@ -118,6 +187,7 @@ void keepInsideScreen(QWidget& window, QWidget* owner) {
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
+    shrinkToArea(window, available);
     const QRect frame = frameOf(window);
     // The top-left corner wins where the window is larger than the area.
     const int x =

@@ -1,15 +1,19 @@
 // See OnScreen.h.
 #include "support/OnScreen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -77,6 +81,69 @@ int chosenDisplay(QProcess& server) {
     bool number = false;
     const int display = said.trimmed().toInt(&number);
     return told && number ? display : -1;
+}
+
+// What xprop says of the property of a window (of the root window for id 0); empty when it
+// could not tell.
+QString propertyText(quint64 id, const char* property) {
+    QProcess look;
+    QStringList args =
+        id ? QStringList{QStringLiteral("-id"), QString::number(id)} : QStringList{QStringLiteral("-root")};
+    args << QString::fromLatin1(property);
+    look.start(QStringLiteral("xprop"), args);
+    if (!look.waitForFinished(kWindowManagerWaitMs) || look.exitCode() != 0)
+        return {};
+    return QString::fromLatin1(look.readAllStandardOutput());
+}
+
+// The values of a property as xprop writes them after its mark ("= 1, 1, 21, 4" for numbers,
+// "# 0x400007, 0x600007" for windows); none when the property is not set.
+QList<quint64> propertyValues(quint64 id, const char* property) {
+    const QString said = propertyText(id, property);
+    const qsizetype mark = said.indexOf(QRegularExpression(QStringLiteral("[=#]")));
+    QList<quint64> values;
+    if (mark < 0)
+        return values;
+    for (const QString& value : said.mid(mark + 1).split(u',', Qt::SkipEmptyParts)) {
+        bool number = false;
+        const quint64 read = value.trimmed().toULongLong(&number, 0);
+        if (!number)
+            return {};
+        values << read;
+    }
+    return values;
+}
+
+// The window that the window is a transient of (0: none).
+quint64 transientFor(quint64 id) {
+    const QList<quint64> owner = propertyValues(id, "WM_TRANSIENT_FOR");
+    return owner.isEmpty() ? 0 : owner.front();
+}
+
+// Whether the window manager has raised the window: nothing lies above it but windows it owns
+// (its transients, and theirs).
+::testing::AssertionResult raisedAboveAllButItsOwn(const QWidget& window) {
+    const quint64 raised = quint64(window.winId());
+    const QList<quint64> order = stackingOrder();
+    for (qsizetype above = order.indexOf(raised) + 1; above > 0 && above < order.size(); ++above) {
+        quint64 owner = order.at(above);
+        for (int depth = 0; owner && owner != raised && depth < 8; ++depth)
+            owner = transientFor(owner);
+        if (owner != raised)
+            return ::testing::AssertionFailure()
+                   << "the window " << order.at(above) << " lies above the raised window";
+    }
+    return order.contains(raised) ? ::testing::AssertionSuccess()
+                                  : ::testing::AssertionFailure() << "the window is not stacked";
+}
+
+QString describe(const QRect& frame) {
+    return QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
+QString nameOf(const QWidget& window) {
+    return window.objectName().isEmpty() ? QString::fromLatin1(window.metaObject()->className())
+                                         : window.objectName();
 }
 
 } // namespace
@@ -153,8 +220,8 @@ bool onScreen() {
     return qEnvironmentVariable("LUMIVANE_ON_SCREEN") == QLatin1String("1");
 }
 
-void expectCasesPassOnScreen(const QString& filter, int count) {
-    OnScreenSession session;
+void expectCasesPassOnScreen(const QString& filter, int count, QSize screen) {
+    OnScreenSession session(screen);
     ASSERT_TRUE(session.ready()) << session.problem().toStdString();
     const ProgramResult child = session.runCases(filter);
     EXPECT_TRUE(child.finished);
@@ -165,11 +232,115 @@ void expectCasesPassOnScreen(const QString& filter, int count) {
     EXPECT_TRUE(child.out.contains(passed)) << child.out.toStdString();
 }
 
+::testing::AssertionResult eventually(const std::function<::testing::AssertionResult()>& check) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        ::testing::AssertionResult result = check();
+        if (result || clock.elapsed() > kWindowManagerWaitMs)
+            return result;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+}
+
+QRect frameOnScreen(const QWidget& window) {
+    // The extents (left, right, top, bottom) are set when the window manager frames the window.
+    const QList<quint64> extents = propertyValues(quint64(window.winId()), "_NET_FRAME_EXTENTS");
+    if (extents.size() != 4)
+        return window.geometry();
+    return window.geometry().adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+QList<quint64> stackingOrder() {
+    return propertyValues(0, "_NET_CLIENT_LIST_STACKING");
+}
+
+quint64 activeWindowId() {
+    const QList<quint64> active = propertyValues(0, "_NET_ACTIVE_WINDOW");
+    return active.isEmpty() ? 0 : active.front();
+}
+
+::testing::AssertionResult isActive(const QWidget& window) {
+    const quint64 active = activeWindowId();
+    if (active == quint64(window.winId()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << nameOf(window).toStdString() << " is not the active window (" << active << " is)";
+}
+
+::testing::AssertionResult activateAsAClick(QWidget& window) {
+    // A window shown asks to be activated once it is mapped: that request goes first, or it
+    // would take the focus back after the click.
+    const ::testing::AssertionResult mapped = eventually([] {
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (shown->isVisible() && shown->windowHandle() && !shown->windowHandle()->isExposed())
+                return ::testing::AssertionFailure() << nameOf(*shown).toStdString() << " is not mapped";
+        return ::testing::AssertionSuccess();
+    });
+    if (!mapped)
+        return mapped;
+    // A click the window manager let go by (its focus moved on meanwhile) is made again, as a
+    // person would, every few looks.
+    int looks = 0;
+    return eventually([&window, &looks] {
+        if (looks++ % 10 == 0) {
+            window.activateWindow();
+            window.raise();
+        }
+        if (::testing::AssertionResult active = isActive(window); !active)
+            return active;
+        return raisedAboveAllButItsOwn(window);
+    });
+}
+
+::testing::AssertionResult liesOnScreen(const QWidget& window) {
+    const QRect frame = frameOnScreen(window);
+    const QRect available = window.screen()->availableGeometry();
+    if (frame == window.geometry())
+        return ::testing::AssertionFailure() << nameOf(window).toStdString() << " is not framed yet";
+    if (!available.contains(frame))
+        return ::testing::AssertionFailure()
+               << nameOf(window).toStdString() << "'s frame " << describe(frame).toStdString()
+               << " leaves the screen's area " << describe(available).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult centredOn(const QWidget& window, const QWidget& owner) {
+    const QRect frame = frameOnScreen(window);
+    const QRect ownerFrame = frameOnScreen(owner);
+    const QPoint off = frame.center() - ownerFrame.center();
+    if (std::abs(off.x()) > ownerFrame.width() / 10 || std::abs(off.y()) > ownerFrame.height() / 10)
+        return ::testing::AssertionFailure()
+               << nameOf(window).toStdString() << "'s frame " << describe(frame).toStdString()
+               << " is not centred on " << nameOf(owner).toStdString() << "'s "
+               << describe(ownerFrame).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult stackedAbove(const QWidget& upper, const QWidget& lower) {
+    const QList<quint64> order = stackingOrder();
+    const qsizetype up = order.indexOf(quint64(upper.winId()));
+    const qsizetype down = order.indexOf(quint64(lower.winId()));
+    if (up < 0 || down < 0)
+        return ::testing::AssertionFailure() << (up < 0 ? nameOf(upper) : nameOf(lower)).toStdString()
+                                             << " is not a window the window manager stacks";
+    if (up < down)
+        return ::testing::AssertionFailure()
+               << nameOf(upper).toStdString() << " lies behind " << nameOf(lower).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 void saveScreen(const QWidget& on, const QString& name) {
     const QString folder = qEnvironmentVariable("LUMIDESK_SCREENSHOT_DIR");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    // Painted now, before the screen is read: a window just shown may not have been yet.
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (shown->isVisible())
+            shown->repaint();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(on.screen()->grabWindow(0).save(folder + u'/' + name));
 }
 

@@ -4,12 +4,21 @@
 // that display with QT_QPA_PLATFORM=xcb and LUMIVANE_ON_SCREEN=1, so that the child's windows are
 // real X windows framed and stacked by the window manager. Cases meant for the child skip
 // themselves elsewhere (onScreen() is false there).
+//
+// In the child, the checks read what the window manager did from the X server (a window's frame
+// extents, the stacking order, the active window), and wait for it to happen -- the event -- never
+// for a number of seconds: a check that holds passes at once, and only one that never holds waits
+// the whole kWindowManagerWaitMs, which a loaded machine never needs.
 #pragma once
 
 #include "support/ChildProcess.h"
 
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 class QProcess;
@@ -44,9 +53,35 @@ private:
 // True in the child that OnScreenSession::runCases started.
 bool onScreen();
 
-// Runs this test program's cases that match the filter in a child on a display of its own and
-// expects exactly `count` of them to run and pass there (none skipped).
-void expectCasesPassOnScreen(const QString& filter, int count);
+// Runs this test program's cases that match the filter in a child on a display of its own (of the
+// screen size given) and expects exactly `count` of them to run and pass there (none skipped).
+void expectCasesPassOnScreen(const QString& filter, int count, QSize screen = {1024, 768});
+
+// The longest a check waits for the window manager.
+inline constexpr int kWindowManagerWaitMs = 30000;
+
+// Lets events through until check() succeeds, at most kWindowManagerWaitMs; its last result.
+::testing::AssertionResult eventually(const std::function<::testing::AssertionResult()>& check);
+
+// The window's frame as the window manager drew it (the window's place and size widened by the
+// frame extents it set); the window alone while it is not framed.
+QRect frameOnScreen(const QWidget& window);
+
+// The client windows as the window manager stacks them, bottom first; the active one (0: none).
+QList<quint64> stackingOrder();
+quint64 activeWindowId();
+
+// Activates and raises the window as a click on it would, and waits until the window manager has
+// made it the active window and raised it (nothing lies above it but the windows it owns).
+::testing::AssertionResult activateAsAClick(QWidget& window);
+
+// The checks, for eventually() and EXPECT_TRUE: the window is the active one; it is framed and its frame lies
+// wholly in its screen's available area; its frame's centre lies within a tenth of the owner's size from the
+// owner's; upper is stacked above lower.
+::testing::AssertionResult isActive(const QWidget& window);
+::testing::AssertionResult liesOnScreen(const QWidget& window);
+::testing::AssertionResult centredOn(const QWidget& window, const QWidget& owner);
+::testing::AssertionResult stackedAbove(const QWidget& upper, const QWidget& lower);
 
 // Saves the whole screen the widget is on as <LUMIDESK_SCREENSHOT_DIR>/<name>, to look at; nothing
 // when that variable is not set.
