@@ -12,7 +12,7 @@ void WorkbookSaved(const platform::sheet::Workbook& workbook) {
         return;
     core::cDB2 query;
     query.SetConnection();
-    workbooks::RecordSaveIfMaster(query.Cnn(), workbook.fullName());
+    workbooks::RecordSaveIfMaster(query.Cnn(), workbook);
 }
 
 } // namespace lumicell

@@ -28,12 +28,14 @@ const QString kMigratingText = QStringLiteral("Migrating old data to new table."
 const QString kAccountsTable = QStringLiteral("Admin");
 const QString kKeyPrefix = QStringLiteral("ID_"); // the new table numbers these columns itself
 // The program's own memory: the cut of each user file, what was taken from the messages of the
-// robot mailbox, the keys its bases are written with, the answers to earlier cuts declined and the
-// masters' last saves. Carried so that an answer is still known after the migration, measured
-// against its base and not asked about again, and a master put back from a copy is still noticed.
+// robot mailbox, the keys its bases are written with, the answers to earlier cuts declined, the
+// masters' last saves and what the update run wrote into them. Carried so that an answer is still
+// known after the migration, measured against its base and not asked about again, and a master put
+// back from a copy is still noticed and measured.
 const QStringList kMemoryTables{QStringLiteral("UserFileCuts"),     QStringLiteral("CollectedMessages"),
                                 QStringLiteral("ReportedMessages"), QStringLiteral("BaseKeys"),
-                                QStringLiteral("DeclinedAnswers"),  QStringLiteral("MasterSaves")};
+                                QStringLiteral("DeclinedAnswers"),  QStringLiteral("MasterSaves"),
+                                QStringLiteral("MasterWrites")};
 
 bool isNull(const QVariant& value) {
     return !value.isValid() || value.isNull();

@@ -28,6 +28,9 @@ struct OpenVersion {
     bool laterCut = false;         // a later cut than the one recorded for the path
     std::vector<Carrier> carriers;
     QStringList differingCells; // where it differs from the file held ("Summary!B2")
+    // Its bytes, when the versions kept beside the user file could not hold them yet (their bound
+    // reached): held for this collection alone, kept once the administrator decides.
+    QByteArray unkept{};
 };
 
 // The open versions of one user file, against the file its path holds.

@@ -192,7 +192,7 @@ void frmVersions::cmdPutBack_Click() {
                                       core::appTitle(),
                                       platform::ui::Icon::Question) != platform::ui::Answer::Ok)
         return;
-    const workbooks::PutBackOutcome outcome = workbooks::PutBackVersion(path, facts.digest);
+    const workbooks::PutBackOutcome outcome = workbooks::PutBackVersion(path, facts.digest, keys_);
     platform::ui::Message told;
     told.text = outcome.text;
     told.title = core::appTitle();

@@ -8,8 +8,13 @@
 #include "platform/db/SqlText.h"
 #include "platform/db/Transaction.h"
 #include "platform/sys/PlaceholderRow.h"
+#include "workbooks/AnswerVersions.h"
+#include "workbooks/MasterFileRow.h"
+#include "workbooks/MasterWrites.h"
 #include "workbooks/UserFileBase.h"
 
+#include <QDir>
+#include <QSet>
 #include <QStringList>
 #include <utility>
 
@@ -33,6 +38,32 @@ QStringList userFilePaths(const QString& budget, platform::db::Connection& cnn) 
          !rows.eof(); rows.moveNext())
         paths << rows.value(0).toString();
     return paths;
+}
+
+// The paths of the master workbooks of the budget, or of every budget when none is named.
+QSet<QString> masterPaths(const QString& budget, platform::db::Connection& cnn) {
+    QSet<QString> paths;
+    for (platform::db::Recordset rows = platform::db::Recordset::open(
+             cnn,
+             QStringLiteral("SELECT Path, Master_File FROM MasterFiles") +
+                 (budget.isEmpty() ? QString()
+                                   : QStringLiteral(" WHERE Budget_Name = ? COLLATE %1")
+                                         .arg(platform::db::kNoCaseCollation)),
+             budget.isEmpty() ? QVariantList() : QVariantList{budget});
+         !rows.eof(); rows.moveNext())
+        paths << QDir::cleanPath(workbooks::JoinPath(rows.value(0).toString(), rows.value(1).toString()));
+    return paths;
+}
+
+// What the program recorded of the deleted budget's masters (their saves, what the update run wrote
+// into them) goes with it, unless another budget records the same master.
+void forgetMasters(const QSet<QString>& paths, platform::db::Connection& cnn) {
+    const QSet<QString> kept = masterPaths(QString(), cnn);
+    platform::db::WriteStep step(cnn, QStringLiteral("masters_forgotten"));
+    for (const QString& path : paths)
+        if (!kept.contains(path))
+            workbooks::ForgetMaster(cnn, path);
+    step.commit();
 }
 
 } // namespace
@@ -75,8 +106,10 @@ bool DeleteBudget(const QString& budget, platform::db::Connection& cnn) {
 
 bool DeleteBudgetForGood(const QString& budget, platform::db::Connection& cnn) {
     QStringList paths;
+    QSet<QString> masters;
     try {
         paths = userFilePaths(budget, cnn);
+        masters = masterPaths(budget, cnn);
     } catch (const platform::db::DbError& error) {
         core::ShowErrorMessage(error);
         return false;
@@ -84,6 +117,12 @@ bool DeleteBudgetForGood(const QString& budget, platform::db::Connection& cnn) {
     if (!DeleteBudget(budget, cnn))
         return false;
     bool told = false;
+    try {
+        forgetMasters(masters, cnn);
+    } catch (const std::exception& error) {
+        told = true;
+        core::ShowErrorMessage(error);
+    }
     for (const QString& path : paths) {
         try {
             // A user file another budget records is still that budget's.
@@ -91,6 +130,7 @@ bool DeleteBudgetForGood(const QString& budget, platform::db::Connection& cnn) {
                     .toLongLong() > 0)
                 continue;
             workbooks::RemoveUserFileBases(path);
+            workbooks::RemoveAnswerVersions(path);
         } catch (const std::exception& error) {
             if (!std::exchange(told, true))
                 core::ShowErrorMessage(error);

@@ -26,7 +26,8 @@ bool DeleteBudgetData(const QString& budget, platform::db::Connection& cnn);
 bool DeleteBudget(const QString& budget, platform::db::Connection& cnn);
 
 // DeleteBudget, and then the bases of the budget's user files that no other budget records are
-// removed; one that cannot be removed is said, once. False as DeleteBudget, with no base removed.
+// removed, with what was recorded of its master workbooks; one that cannot be removed is said, once. False as
+// DeleteBudget, with no base removed.
 bool DeleteBudgetForGood(const QString& budget, platform::db::Connection& cnn);
 
 } // namespace wizard

@@ -9,10 +9,10 @@ namespace {
 
 using Verdict = AnswerOrder::Verdict;
 
-// Whether a time read from a version or its mail is evidence: it lies between notBefore and the
-// moment the version reached the program.
-bool isEvidence(const QDateTime& time, const QDateTime& arrived, const QDateTime& notBefore) {
-    return time.isValid() && arrived.isValid() && time <= arrived &&
+// Whether a time read from a version or its mail is evidence: it lies between notBefore and
+// `latest` (for a Date, the moment its version reached the program; for a save time, that Date).
+bool isEvidence(const QDateTime& time, const QDateTime& latest, const QDateTime& notBefore) {
+    return time.isValid() && latest.isValid() && time <= latest &&
            (!notBefore.isValid() || time >= notBefore);
 }
 
@@ -59,20 +59,21 @@ VersionFacts FactsOf(const TakenVersion& taken, const VersionFacts* kept) {
 AnswerOrder OrderAgainstHeld(const VersionFacts& answer, const VersionFacts& held, const TakenVersions& taken,
                              const QDateTime& notBefore) {
     if (!answer.digest.isEmpty() && answer.digest == held.digest)
-        return {Verdict::NotNewer, QStringLiteral("the same as the file held")};
+        return {Verdict::NotNewer, QStringLiteral("the same as the file held"), true};
     if (const TakenVersion* known = taken.find(answer.digest))
         return {Verdict::NotNewer,
-                QStringLiteral("the same as a version taken before (%1)").arg(VersionTimeText(*known))};
+                QStringLiteral("the same as a version taken before (%1)").arg(VersionTimeText(*known)), true};
     const TakenVersion* heldKnown = taken.find(held.digest);
     if (heldKnown && heldKnown->asCut)
-        return {Verdict::Newer, QStringLiteral("the file held is the one cut")};
+        return {Verdict::Newer, QStringLiteral("the file held is the one cut"), true};
     const bool answerDated = isEvidence(answer.mailedAt, answer.arrivedAt, notBefore);
     const bool heldDated = isEvidence(held.mailedAt, held.arrivedAt, notBefore);
-    // One writer's save times compare; two writers' (or one writer's local time marked as UTC in
-    // two time zones) do not.
-    const bool bySaveTimes = !answer.writer.isEmpty() && answer.writer == held.writer &&
-                             isEvidence(answer.savedAt, answer.arrivedAt, notBefore) &&
-                             isEvidence(held.savedAt, held.arrivedAt, notBefore) &&
+    // A save time counts only where it agrees with its version's Date that counts: never alone, so
+    // that one writer's clock, or its local time marked as UTC in another time zone, orders nothing
+    // by itself. Two writers' save times never compare.
+    const bool bySaveTimes = !answer.writer.isEmpty() && answer.writer == held.writer && answerDated &&
+                             heldDated && isEvidence(answer.savedAt, answer.mailedAt, notBefore) &&
+                             isEvidence(held.savedAt, held.mailedAt, notBefore) &&
                              answer.savedAt != held.savedAt;
     if (answerDated && heldDated && answer.mailedAt != held.mailedAt) {
         const bool newer = answer.mailedAt > held.mailedAt;

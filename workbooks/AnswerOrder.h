@@ -4,17 +4,18 @@
 // before -- is not newer; the file held being the one the cut wrote (its digest recorded then)
 // makes any answer newer.
 //
-// Hints: the Dates of the mails that brought them, and the times their writers saved them. A time
+// Hints: the Dates of the mails that brought them, and the times their writers saved them. A Date
 // counts only when it lies between the cut (on a path with no recorded cut, the user file's register
-// row) and the moment its version reached the program (a mail when Get Mail first listed it, a file
-// on the path when it was put there): a time after that, or before the cut, is no evidence, then
-// or later, so a verdict made once stays. Plausible, different mail Dates order the versions. A save
-// time never overrules them: save times order two versions only when their Dates cannot (equal,
-// missing or no evidence), and only when one writer saved both (two programs, or one in two time
-// zones, do not write comparable times); the same writer's save times that disagree with the
-// Dates leave the order unknown. Where nothing decides, the order is unknown, and neither version
-// may replace the other unasked. A file held that the program never cut nor took is of unknown
-// order as far as the hints go: never taken for the file as cut.
+// row) and the moment its version reached the program (when Get Mail first listed its message): a
+// Date after that, or before the cut, is no evidence, then or later, so a verdict made once stays.
+// Plausible, different Dates order the versions. A save time counts only beside a Date that counts,
+// and only where it agrees with it: it lies after the cut and no later than that Date. So a save
+// time never counts alone -- not for a file put on the path by hand, not for a mail without a Date
+// that counts --, and LibreOffice's local time marked as UTC counts only where it agrees with its
+// mail. Save times that count order two versions only when one writer saved both and their Dates
+// are equal; where they disagree with the Dates, the order is unknown. Where nothing decides, the
+// order is unknown, and neither version may replace the other unasked. A file held that the program
+// never cut nor took is of unknown order as far as the hints go: never taken for the file as cut.
 #pragma once
 
 #include "workbooks/AnswerVersions.h"
@@ -29,7 +30,8 @@ namespace workbooks {
 struct AnswerOrder {
     enum class Verdict { Newer, NotNewer, Unknown };
     Verdict verdict = Verdict::Unknown;
-    QString rule; // what decided, in words: "the same as the file held", "mailed at ..., after ..."
+    QString rule;         // what decided, in words: "the same as the file held", "mailed at ..., after ..."
+    bool certain = false; // decided by certain evidence (bytes, the cut), not by hints
 };
 
 // Where `answer` stands against `held` (the file on the user file's path now), both versions of

@@ -6,8 +6,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
+#include "platform/sys/Digest.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace workbooks {
 
@@ -60,6 +62,21 @@ BaseKeys BaseKeysOf(platform::db::Connection& cnn) {
 
 BaseKeys BaseKeysFor(const QByteArray& key, const QDateTime& since) {
     return BaseKeys{key, {key}, since};
+}
+
+QByteArray KeyedDigest(const QByteArray& key, const QString& userFileName, QByteArrayView body) {
+    return platform::sys::HmacSha256(key, {userFileName.toUtf8(), QByteArrayView("\0", 1), body});
+}
+
+bool KeyedByOneOf(const BaseKeys& keys, const QString& userFileName, QByteArrayView body,
+                  QByteArrayView digest) {
+    return std::any_of(keys.known.begin(), keys.known.end(), [&](const QByteArray& key) {
+        return !key.isEmpty() && KeyedDigest(key, userFileName, body) == digest;
+    });
+}
+
+bool WrittenBeforeTheKey(const QDateTime& modified, const BaseKeys& keys) {
+    return keys.since.isValid() && modified.isValid() && modified < keys.since;
 }
 
 } // namespace workbooks

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QString>
 #include <vector>
 
 namespace platform::db {
@@ -32,5 +34,16 @@ BaseKeys BaseKeysOf(platform::db::Connection& cnn);
 // Keys for a base read outside any database (tests, the fuzz target): the one key given, made at
 // `since`.
 BaseKeys BaseKeysFor(const QByteArray& key, const QDateTime& since);
+
+// The digest that marks a file kept beside a user file (its bases, the index of its versions) as
+// the program's own: keyed with `key` and bound to the name of the user file, so that a file copied
+// beside another user file is not that file's.
+QByteArray KeyedDigest(const QByteArray& key, const QString& userFileName, QByteArrayView body);
+// Whether the digest holds for the body under one of the keys.
+bool KeyedByOneOf(const BaseKeys& keys, const QString& userFileName, QByteArrayView body,
+                  QByteArrayView digest);
+// Whether a file last written at `modified` was written before the database had its key: a file of
+// the format before keys is accepted then, once, and written with the key at its next write.
+bool WrittenBeforeTheKey(const QDateTime& modified, const BaseKeys& keys);
 
 } // namespace workbooks

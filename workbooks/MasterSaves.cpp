@@ -5,7 +5,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
+#include "platform/sheet/Workbook.h"
 #include "workbooks/MasterFileRow.h"
+#include "workbooks/MasterWrites.h"
+#include "workbooks/RestoredMaster.h"
 #include "workbooks/UserFileBase.h"
 
 #include <QDir>
@@ -33,8 +37,8 @@ void RecordMasterSave(platform::db::Connection& cnn, const QString& path, const 
                 {QDir::cleanPath(path), QString::fromLatin1(taken.toHex()), QDateTime::currentDateTime()});
 }
 
-void RecordSaveIfMaster(platform::db::Connection& cnn, const QString& path) {
-    const QFileInfo file(path);
+void RecordSaveIfMaster(platform::db::Connection& cnn, const platform::sheet::Workbook& book) {
+    const QFileInfo file(book.fullName());
     const platform::db::SqlCondition named =
         platform::db::sameName(QStringLiteral("Master_File"), file.fileName());
     for (platform::db::Recordset rows = platform::db::Recordset::open(
@@ -44,7 +48,10 @@ void RecordSaveIfMaster(platform::db::Connection& cnn, const QString& path) {
         const QString registered =
             QDir::cleanPath(JoinPath(rows.value(0).toString(), rows.value(1).toString()));
         if (registered == QDir::cleanPath(file.absoluteFilePath())) {
+            platform::db::WriteStep step(cnn, QStringLiteral("master_save"));
             RecordMasterSave(cnn, registered);
+            ForgetOverwrittenCells(cnn, book, registered);
+            step.commit();
             return;
         }
     }
@@ -68,6 +75,7 @@ void CopyMasterSaves(platform::db::Connection& source, platform::db::Connection&
                                "VALUES (?, ?, ?)"),
                 {QDir::cleanPath(path), QString::fromLatin1(saved->digest.toHex()), saved->savedAt});
         }
+        CopyMasterWrites(source, target, path);
     }
 }
 

@@ -12,6 +12,9 @@
 namespace platform::db {
 class Connection;
 }
+namespace platform::sheet {
+class Workbook;
+}
 
 namespace workbooks {
 
@@ -27,12 +30,14 @@ std::optional<MasterSave> RecordedMasterSave(platform::db::Connection& cnn, cons
 // already taken). Nothing when the file cannot be read. Throws platform::db::DbError.
 void RecordMasterSave(platform::db::Connection& cnn, const QString& path, const QByteArray& digest = {});
 
-// Records the workbook at path as saved when it is a master workbook of a budget; for Lumisheet's
-// Save. Throws platform::db::DbError.
-void RecordSaveIfMaster(platform::db::Connection& cnn, const QString& path);
+// Records the workbook `book`, just saved, as saved when it is a master workbook of a budget; for
+// Lumisheet's Save. The cells the administrator typed over values the update run wrote are his
+// decisions from then on (RestoredMaster.h). Throws platform::db::DbError.
+void RecordSaveIfMaster(platform::db::Connection& cnn, const platform::sheet::Workbook& book);
 
-// Carries what source recorded of the budget's masters' saves into target, for a budget moved
-// there: a master of it put back from a copy is still noticed. Throws platform::db::DbError.
+// Carries what source recorded of the budget's masters' saves, and what the update run wrote into
+// them, into target, for a budget moved there: a master of it put back from a copy is still noticed. Throws
+// platform::db::DbError.
 void CopyMasterSaves(platform::db::Connection& source, platform::db::Connection& target,
                      const QString& budget);
 

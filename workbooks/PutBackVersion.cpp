@@ -63,14 +63,8 @@ std::unique_ptr<platform::sheet::Workbook> openQuietly(const QByteArray& bytes) 
 
 // The facts of the file in place, kept as a version before another replaces it.
 VersionFacts factsOfFileInPlace(const QString& path, const QByteArray& bytes) {
-    VersionFacts facts;
+    VersionFacts facts = FactsOfWorkbook(bytes);
     facts.arrivedAt = QFileInfo(path).lastModified().toUTC();
-    facts.writer = WorkbookWriter(bytes);
-    if (const std::unique_ptr<platform::sheet::Workbook> book = openQuietly(bytes)) {
-        if (const std::optional<UserFileStamp> stamp = ReadUserFileStamp(*book))
-            facts.cutId = stamp->cutId;
-        facts.savedAt = book->lastSavedTime().value_or(QDateTime());
-    }
     return facts;
 }
 
@@ -170,7 +164,7 @@ KeptVersion::State StateOfVersion(const VersionFacts& facts, const UserFileBases
 }
 
 std::vector<KeptVersion> ListKeptVersions(const QString& userFilePath, const BaseKeys& keys) {
-    const AnswerVersions versions = AnswerVersions::read(userFilePath);
+    const AnswerVersions versions = AnswerVersions::read(userFilePath, keys);
     const UserFileBases bases = UserFileBases::read(userFilePath, keys);
     QFile file(userFilePath);
     const QByteArray inPlace = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -189,9 +183,9 @@ std::vector<KeptVersion> ListKeptVersions(const QString& userFilePath, const Bas
     return listed;
 }
 
-PutBackOutcome PutBackVersion(const QString& userFilePath, const QByteArray& digest) {
+PutBackOutcome PutBackVersion(const QString& userFilePath, const QByteArray& digest, const BaseKeys& keys) {
     const QString name = QFileInfo(userFilePath).fileName();
-    AnswerVersions versions = AnswerVersions::read(userFilePath);
+    AnswerVersions versions = AnswerVersions::read(userFilePath, keys);
     const VersionFacts* chosen = versions.find(digest);
     if (!chosen)
         return {false, kNotKeptText.arg(name)};
@@ -215,7 +209,9 @@ PutBackOutcome PutBackVersion(const QString& userFilePath, const QByteArray& dig
             if (earlierCut(facts.cutId, replaced.cutId))
                 return {false, kEarlierCutText.arg(name, label)};
             replaced.setAside = kReplacedByPutBackText.arg(label);
-            const AnswerVersions::Kept kept = versions.keep(userFilePath, inPlace, replaced);
+            const UserFileBases bases = UserFileBases::read(userFilePath, keys);
+            const AnswerVersions::Kept kept = versions.keep(userFilePath, inPlace, replaced,
+                                                            AnswerVersions::RoomBeside(bases, digest, false));
             if (kept == AnswerVersions::Kept::Full)
                 return {false, kBoundText.arg(name, label, QString::number(AnswerVersions::kMaxVersions),
                                               QString::number(AnswerVersions::kMaxBytes / (1024 * 1024)))};

@@ -70,7 +70,7 @@ struct PutBackOutcome {
 // cannot be done (the version is damaged or missing, is in place already, answers an earlier cut
 // than the file in place, the file is open in a program, or the file in place cannot be kept as a
 // version): the outcome says why.
-PutBackOutcome PutBackVersion(const QString& userFilePath, const QByteArray& digest);
+PutBackOutcome PutBackVersion(const QString& userFilePath, const QByteArray& digest, const BaseKeys& keys);
 
 // True when the file at the path is the one a put-back wrote: the kept version of its digest
 // notes a put-back at the file's last-write time.

@@ -4,7 +4,6 @@
 #include "core/AppTitle.h"
 #include "core/ErrorsTable.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "platform/ui/Ui.h"
@@ -14,24 +13,46 @@
 #include "workbooks/UserFileBase.h"
 
 #include <QStringList>
-#include <vector>
+#include <map>
+#include <optional>
+#include <utility>
 
 namespace workbooks {
 
 namespace {
 
-using platform::db::Recordset;
+using platform::sheet::Worksheet;
 
-// A cell of a user file whose value the master lost.
+// A cell written from a user file whose value the master does not hold.
 struct LostAnswer {
-    QString userFile;
-    platform::sheet::Worksheet* sheet = nullptr;
-    int row = 0;
-    int column = 0;
+    WrittenCell written;
+    Worksheet* sheet = nullptr;
     QString master;
-    QString sent;
-    bool sentIsText = false;
 };
+
+// The master's cells as compared, each sheet read once per kind (formulas, values).
+class MasterCells {
+public:
+    explicit MasterCells(const platform::sheet::Workbook& book)
+        : book_(book) {}
+
+    Worksheet* sheetOf(const WrittenCell& cell) const { return book_.findSheet(cell.sheet); }
+
+    const QString& textAt(Worksheet& sheet, const WrittenCell& cell) {
+        auto found = read_.find({&sheet, cell.values});
+        if (found == read_.end())
+            found = read_.emplace(std::pair{&sheet, cell.values}, SheetTexts(sheet, cell.values)).first;
+        return found->second.at(cell.row, cell.column);
+    }
+
+private:
+    const platform::sheet::Workbook& book_;
+    std::map<std::pair<const Worksheet*, bool>, CellTexts> read_;
+};
+
+bool holds(const QString& now, const WrittenCell& cell) {
+    return now.compare(cell.value, Qt::CaseInsensitive) == 0;
+}
 
 QString shown(const QString& text) {
     if (text.isEmpty())
@@ -39,114 +60,156 @@ QString shown(const QString& text) {
     return text.size() > 60 ? text.left(57) + QStringLiteral("...") : text;
 }
 
-// The cells of one user file where the master differs from what its user last sent, the cells
-// the administrator decided at that merge left out. Only a file merged since its cut counts: its
-// base holds what she sent.
-void lostAnswersOf(const UserFileBase& base, platform::sheet::Worksheet& sheet, const QString& userFile,
-                   std::vector<LostAnswer>& lost) {
-    const CellTexts master = SheetTexts(sheet, base.values);
-    const int rows = std::min(base.cells.rows(), master.rows());
-    const int columns = std::min(base.cells.columns(), master.columns());
-    for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= columns; ++column) {
-            const QString& sent = base.cells.at(row, column);
-            const QString& now = master.at(row, column);
-            if (now.compare(sent, Qt::CaseInsensitive) == 0 || base.isDecided(row, column))
-                continue;
-            lost.push_back({userFile, &sheet, row, column, now, sent,
-                            base.cells.kindAt(row, column) == CellTexts::Kind::Text});
-        }
-    }
-}
-
-std::vector<LostAnswer> lostAnswers(platform::db::Connection& cnn, const BaseKeys& keys,
-                                    platform::sheet::Workbook& book, qint64 masterId) {
-    std::vector<LostAnswer> lost;
-    for (Recordset rows = Recordset::open(
-             cnn,
-             QStringLiteral("SELECT w.Worksheet_Name, w.UFNPath, w.User_Filename, c.Cut_ID FROM Worksheets w "
-                            "JOIN UserFileCuts c ON c.UFNPath = w.UFNPath WHERE w.MasterFiles_ID = ? "
-                            "AND w.UF_Create_Date IS NOT NULL ORDER BY w.rowid"),
-             {masterId});
-         !rows.eof(); rows.moveNext()) {
-        platform::sheet::Worksheet* sheet = book.findSheet(rows.value(0).toString());
-        if (!sheet)
-            continue;
-        const UserFileBases lineage = UserFileBases::read(rows.value(1).toString(), keys);
-        const UserFileBase* base = lineage.find(rows.value(3).toString());
-        if (!base || !base->cellsKept || !base->given)
-            continue;
-        lostAnswersOf(*base, *sheet, rows.value(2).toString(), lost);
-    }
-    return lost;
-}
-
-QString question(const QString& masterFile, const MasterSave& saved, const std::vector<LostAnswer>& lost) {
+QString cellLines(const std::vector<LostAnswer>& lost) {
     QStringList lines;
     for (const LostAnswer& answer : lost) {
         if (lines.size() == kRestoredCellsListed) {
             lines << QStringLiteral("... (%1 cells in all)").arg(lost.size());
             break;
         }
-        lines << kRestoredCellLine.arg(answer.userFile, answer.sheet->name(),
-                                       CellLabel(answer.row, answer.column), shown(answer.master),
-                                       shown(answer.sent));
+        lines << kRestoredCellLine.arg(answer.written.userFile, answer.sheet->name(),
+                                       CellLabel(answer.written.row, answer.written.column),
+                                       shown(answer.master), shown(answer.written.value));
     }
-    return kRestoredMasterQuestion.arg(masterFile, saved.savedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                                       lines.join(u'\n'));
+    return lines.join(u'\n');
+}
+
+QString savedText(const std::optional<MasterSave>& saved) {
+    return saved->savedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 core::CellError errorRow(const LostAnswer& answer, const QString& masterFile) {
     core::CellError error;
-    error.row = answer.row;
-    error.column = answer.column;
-    error.cellAddress = CellLabel(answer.row, answer.column);
-    error.userFileName = answer.userFile;
+    error.row = answer.written.row;
+    error.column = answer.written.column;
+    error.cellAddress = CellLabel(answer.written.row, answer.written.column);
+    error.userFileName = answer.written.userFile;
     error.userFileSheet = QStringLiteral("1");
     error.masterSheet = QStringLiteral("0");
     error.masterFileName = masterFile;
     error.masterValue = answer.master;
-    error.changedValue = answer.sent;
+    error.changedValue = answer.written.value;
     error.syncError = true;
     return error;
 }
 
+enum class Choice { WriteBack, Forget, AskAgain };
+
+// The one question for the master: Enter and Escape ask again, losing nothing.
+Choice ask(const QString& lead) {
+    platform::ui::Message message{lead + kRestoredChoicesText, core::appTitle(),
+                                  platform::ui::Buttons::YesNoCancel, platform::ui::Icon::Question};
+    message.defaultButton = 3;
+    message.plainText = true;
+    message.buttonTexts = kRestoredButtons;
+    switch (platform::ui::ui().message(message)) {
+    case platform::ui::Answer::Yes:
+        return Choice::WriteBack;
+    case platform::ui::Answer::No:
+        return Choice::Forget;
+    default:
+        return Choice::AskAgain;
+    }
+}
+
+bool writeBack(const LostAnswer& answer) {
+    const platform::sheet::CellRef cell{answer.written.row, answer.written.column};
+    if (!answer.sheet->canWrite(cell))
+        return false;
+    const QString& value = answer.written.value;
+    answer.sheet->setEntry(cell, answer.written.isText && !value.isEmpty() ? u'\'' + value : value);
+    return true;
+}
+
 } // namespace
 
-RestoredMasterCheck CheckRestoredMaster(platform::db::Connection& cnn, const BaseKeys& keys,
-                                        platform::sheet::Workbook& book, const QString& masterPath,
-                                        qint64 masterId) {
-    const QByteArray digest = FileDigest(masterPath);
-    if (digest.isEmpty())
-        return {};
+bool MasterWantsCheck(platform::db::Connection& cnn, const QString& masterPath) {
     const std::optional<MasterSave> saved = RecordedMasterSave(cnn, masterPath);
-    if (saved && saved->digest == digest)
-        return {};
-    const std::vector<LostAnswer> lost =
-        saved ? lostAnswers(cnn, keys, book, masterId) : std::vector<LostAnswer>();
+    if (!saved)
+        return false;
+    const QByteArray digest = FileDigest(masterPath);
+    return !digest.isEmpty() && (digest != saved->digest || AnyWriteOnOffer(cnn, masterPath));
+}
+
+RestoredMasterCheck CheckRestoredMaster(platform::db::Connection& cnn, platform::sheet::Workbook& book,
+                                        const QString& masterPath) {
+    RestoredMasterCheck check;
+    const QByteArray digest = FileDigest(masterPath);
+    const std::optional<MasterSave> saved = RecordedMasterSave(cnn, masterPath);
+    if (digest.isEmpty() || !saved)
+        return check;
+    const bool putBack = saved->digest != digest;
+    std::vector<LostAnswer> lost;
+    MasterCells cells(book);
+    for (WrittenCell& written : ReadMasterWrites(cnn, masterPath)) {
+        Worksheet* sheet = cells.sheetOf(written);
+        if (!sheet)
+            continue; // a sheet gone from the master: nothing can be written back there
+        const QString now = cells.textAt(*sheet, written);
+        if (holds(now, written)) {
+            if (written.onOffer)
+                check.settled.push_back(std::move(written));
+        } else if (putBack || written.onOffer) {
+            lost.push_back({std::move(written), sheet, now});
+        } else {
+            // The file the program saved holds another value: the administrator typed it in.
+            check.forgotten.push_back(std::move(written));
+        }
+    }
+    if (putBack)
+        check.digestToRecord = digest;
     const QString masterFile = book.name();
-    const bool writeBack =
-        !lost.empty() &&
-        platform::ui::askKeepingPlain(question(masterFile, *saved, lost), platform::ui::Buttons::YesNo,
-                                      platform::ui::Answer::No, core::appTitle(),
-                                      platform::ui::Icon::Question) == platform::ui::Answer::Yes;
-    int written = 0;
-    std::vector<core::CellError> kept;
-    for (const LostAnswer& answer : lost) {
-        const platform::sheet::CellRef cell{answer.row, answer.column};
-        if (!writeBack || !answer.sheet->canWrite(cell)) {
-            kept.push_back(errorRow(answer, masterFile));
-            kept.back().protectedError = writeBack;
+    if (lost.empty()) {
+        if (putBack)
+            platform::ui::msgBox(kRestoredNothingLostText.arg(masterFile, savedText(saved)),
+                                 platform::ui::Buttons::Ok, core::appTitle(),
+                                 platform::ui::Icon::Information);
+        return check;
+    }
+    const Choice choice =
+        ask(putBack ? kRestoredMasterQuestion.arg(masterFile, savedText(saved), cellLines(lost))
+                    : kOfferedAgainQuestion.arg(masterFile, cellLines(lost)));
+    std::vector<core::CellError> errors;
+    for (LostAnswer& answer : lost) {
+        if (choice == Choice::WriteBack && writeBack(answer)) {
+            ++check.written;
+            check.settled.push_back(std::move(answer.written));
             continue;
         }
-        answer.sheet->setEntry(cell, answer.sentIsText && !answer.sent.isEmpty() ? u'\'' + answer.sent
-                                                                                 : answer.sent);
-        ++written;
+        // The errors table keeps the user's value once, when it is first found lost.
+        if (!answer.written.onOffer) {
+            errors.push_back(errorRow(answer, masterFile));
+            errors.back().protectedError = choice == Choice::WriteBack;
+        }
+        (choice == Choice::Forget ? check.forgotten : check.offered).push_back(std::move(answer.written));
     }
-    core::LogCellErrors(kept);
-    // The file of now is the one the users' values were measured against: asked once. Written
-    // back, the turn's save records the master it writes.
-    return {written, written == 0 ? digest : QByteArray()};
+    core::LogCellErrors(errors);
+    // Written back, the turn's save records the master it writes.
+    if (check.written > 0)
+        check.digestToRecord.clear();
+    return check;
+}
+
+void RecordMasterChecked(platform::db::Connection& cnn, const QString& masterPath,
+                         const RestoredMasterCheck& check, const QByteArray& digest) {
+    for (const WrittenCell& cell : check.offered)
+        SetWriteOnOffer(cnn, masterPath, cell, true);
+    for (const WrittenCell& cell : check.settled)
+        SetWriteOnOffer(cnn, masterPath, cell, false);
+    for (const WrittenCell& cell : check.forgotten)
+        ForgetWrite(cnn, masterPath, cell);
+    if (!digest.isEmpty())
+        RecordMasterSave(cnn, masterPath, digest);
+}
+
+void ForgetOverwrittenCells(platform::db::Connection& cnn, const platform::sheet::Workbook& book,
+                            const QString& masterPath) {
+    MasterCells cells(book);
+    for (const WrittenCell& written : ReadMasterWrites(cnn, masterPath)) {
+        Worksheet* sheet = cells.sheetOf(written);
+        if (!written.onOffer && sheet && !holds(cells.textAt(*sheet, written), written))
+            ForgetWrite(cnn, masterPath, written);
+    }
 }
 
 } // namespace workbooks

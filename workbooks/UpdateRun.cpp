@@ -105,6 +105,8 @@ struct Booking {
     // The file's bases with what the user sent, written once the master holds the merge on disk.
     QString path;
     std::optional<UserFileBases> sent;
+    // What the merge left in the master sheet, noted with the bookings once the master holds it.
+    std::optional<SheetWrites> written;
 };
 
 struct MasterFile {
@@ -215,10 +217,8 @@ private:
         // A master put back from a copy since the last save is noticed before any file is merged
         // into it; values written back count as written, so the master is saved.
         if (!previewing()) {
-            const RestoredMasterCheck check =
-                CheckRestoredMaster(gUpdate->Cnn(), gUpdate->baseKeys(), book, master_.fullPath, master_.id);
-            written_ += check.written;
-            checkedDigest_ = check.digestToRecord;
+            check_ = CheckRestoredMaster(gUpdate->Cnn(), book, master_.fullPath);
+            written_ += check_.written;
         }
         Recordset files = selectUserFiles();
         if (files.eof() && written_ == 0) {
@@ -357,6 +357,7 @@ private:
                 operation = kErrorText;
             booking.path = path;
             booking.sent = std::exchange(gUpdate->SentBases, std::nullopt);
+            booking.written = std::exchange(gUpdate->Written, std::nullopt);
             if (bookCompared(booking, result, compared))
                 bookings_.push_back(std::move(booking));
             if (result == cUpdate::kWritten || result == cUpdate::kHandEditsKept)
@@ -448,9 +449,12 @@ private:
 
         platform::db::Connection& cnn = gUpdate->Cnn();
         platform::db::Transaction transaction(cnn);
+        // The check first: a cell a user file of this turn wrote is noted after it.
+        RecordMasterChecked(cnn, master_.fullPath, check_,
+                            savedDigest.isEmpty() ? check_.digestToRecord : savedDigest);
         for (const Booking& booking : bookings_)
             if ((onDisk || !booking.inMaster) && booking.baseWritten)
-                write(cnn, booking);
+                write(cnn, booking, master_.fullPath);
         UpdateTally& sum = tally();
         if (previewing()) {
             sum.userFilesPreviewed += previewed_;
@@ -460,10 +464,6 @@ private:
             sum.masterFilesSaved += saved ? 1 : 0;
             sum.masterFilesUnsaved += written_ > 0 && !saved ? 1 : 0;
         }
-        if (!savedDigest.isEmpty())
-            RecordMasterSave(cnn, master_.fullPath, savedDigest);
-        else if (!checkedDigest_.isEmpty())
-            RecordMasterSave(cnn, master_.fullPath, checkedDigest_);
         if (saved || (!previewing() && merged_ > 0 && onDisk))
             cnn.execute(
                 QStringLiteral("UPDATE MasterFiles SET MF_Modified_Date = ?, MFPwdsSet = MAX(MFPwdsSet, ?) "
@@ -553,25 +553,24 @@ private:
     void bookApartFromMaster() {
         platform::db::Connection& cnn = gUpdate->Cnn();
         platform::db::Transaction transaction(cnn);
+        RecordMasterChecked(cnn, master_.fullPath, check_, check_.digestToRecord);
         for (const Booking& booking : bookings_)
             if (!booking.inMaster)
-                write(cnn, booking);
-        if (!checkedDigest_.isEmpty())
-            RecordMasterSave(cnn, master_.fullPath, checkedDigest_);
+                write(cnn, booking, master_.fullPath);
         transaction.commit();
     }
 
     // The master as checked, recorded alone: for a turn that has nothing else to book.
     void recordCheckedMaster() {
-        if (checkedDigest_.isEmpty())
-            return;
         platform::db::Connection& cnn = gUpdate->Cnn();
         platform::db::Transaction transaction(cnn);
-        RecordMasterSave(cnn, master_.fullPath, checkedDigest_);
+        RecordMasterChecked(cnn, master_.fullPath, check_, check_.digestToRecord);
         transaction.commit();
     }
 
-    static void write(platform::db::Connection& cnn, const Booking& booking) {
+    static void write(platform::db::Connection& cnn, const Booking& booking, const QString& masterPath) {
+        if (booking.written)
+            NoteSheetWrites(cnn, masterPath, *booking.written);
         if (booking.userFileUpdate)
             cnn.execute(QStringLiteral("UPDATE UserFileTablesData SET UserFile_Update = ? WHERE ID_UFTD = ?"),
                         {*booking.userFileUpdate ? 1 : 0, booking.registerId});
@@ -587,9 +586,9 @@ private:
     const MasterFile& master_;
     UnwrittenBases& unwritten_;
     std::vector<Booking> bookings_;
-    // The master's digest as checked at the start of the turn, to be recorded with the turn's
-    // bookings (RestoredMaster.h); empty when there is none to record.
-    QByteArray checkedDigest_;
+    // What the check of the master at the start of the turn found, recorded with the turn's
+    // bookings (RestoredMaster.h).
+    RestoredMasterCheck check_;
     int written_ = 0;
     int merged_ = 0;    // compared and merged, with or without a change
     int previewed_ = 0; // compared and shown in preview mode
@@ -649,10 +648,14 @@ qint16 UpdateMastersFromUserFiles(const UpdateRequest& request) {
         for (const MasterFile& master : masters)
             ids << master.id;
         changed = CheckUserFilesOfMasters(ids);
+        const bool previewing = gUpdate->UpChngeMode.compare(kPreviewChanges, Qt::CaseInsensitive) == 0;
         for (; turn < masters.size(); ++turn) {
             const MasterFile& master = masters[turn];
             gUpdate->ActiveWB = master.file;
-            if (changed.value(master.id) == 0)
+            // A master no user file waits for is still checked when it was put back from a copy,
+            // or holds users' values kept on offer.
+            if (changed.value(master.id) == 0 &&
+                (previewing || !MasterWantsCheck(gUpdate->Cnn(), master.fullPath)))
                 continue;
             if (MasterTurn(request, master, unwritten).run() == Turn::Cancelled) {
                 result = kRunCancelled;

@@ -242,25 +242,6 @@ std::optional<UserFileBase> readBase(Reader& in, quint32 format) {
     return base;
 }
 
-// The keyed digest of a base file's bytes, bound to its user file's name: a base copied beside
-// another user file is not that file's.
-QByteArray keyedDigest(const QByteArray& key, const QString& userFileName, QByteArrayView body) {
-    return platform::sys::HmacSha256(key, {userFileName.toUtf8(), QByteArrayView("\0", 1), body});
-}
-
-// Whether the base file's digest holds under one of the keys.
-bool keyedByOneOf(const BaseKeys& keys, const QString& userFileName, QByteArrayView body,
-                  QByteArrayView digest) {
-    return std::any_of(keys.known.begin(), keys.known.end(), [&](const QByteArray& key) {
-        return !key.isEmpty() && keyedDigest(key, userFileName, body) == digest;
-    });
-}
-
-// A base file written before the database had its key: accepted once, then written with it.
-bool writtenBeforeTheKey(const QFile& file, const BaseKeys& keys) {
-    return keys.since.isValid() && file.fileTime(QFileDevice::FileModificationTime) < keys.since;
-}
-
 } // namespace
 
 QString UserFileBasePath(const QString& userFilePath) {
@@ -276,6 +257,7 @@ UserFileBases UserFileBases::read(const QString& userFilePath, const BaseKeys& k
     kept.found_ = Found::NotOurs;
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
         return kept;
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
     const QByteArray bytes = file.readAll();
     Reader header(bytes);
     const quint64 mark = header.number(4);
@@ -289,9 +271,9 @@ UserFileBases UserFileBases::read(const QString& userFilePath, const BaseKeys& k
         const QByteArrayView digest = body.last(kDigestBytes);
         body.chop(kDigestBytes);
         const QString name = QFileInfo(userFilePath).fileName();
-        if (!keyedByOneOf(keys, name, body, digest) && !writtenBeforeTheKey(file, keys))
+        if (!KeyedByOneOf(keys, name, body, digest) && !WrittenBeforeTheKey(modified, keys))
             return kept;
-    } else if (format != kUnkeyedFormat || !writtenBeforeTheKey(file, keys)) {
+    } else if (format != kUnkeyedFormat || !WrittenBeforeTheKey(modified, keys)) {
         return kept;
     }
     std::optional<UserFileBases> parsed = parse(body, quint32(format));
@@ -337,10 +319,6 @@ const TakenVersion* UserFileBase::version(const QByteArray& digest) const {
     return nullptr;
 }
 
-bool UserFileBase::isDecided(int row, int column) const {
-    return std::binary_search(decided.begin(), decided.end(), (quint64(row) << 32) | quint32(column));
-}
-
 void UserFileBase::noteVersion(TakenVersion taken) {
     const auto known = std::find_if(versions.begin(), versions.end(), [&](const TakenVersion& version) {
         return version.digest == taken.digest;
@@ -380,6 +358,12 @@ bool UserFileBases::wroteAsCut(const QByteArray& digest) const {
     return !digest.isEmpty() && std::any_of(bases_.begin(), bases_.end(), [&](const UserFileBase& base) {
         const TakenVersion* version = base.version(digest);
         return version && version->asCut;
+    });
+}
+
+bool UserFileBases::notes(const QByteArray& digest) const {
+    return !digest.isEmpty() && std::any_of(bases_.begin(), bases_.end(), [&](const UserFileBase& base) {
+        return base.version(digest) != nullptr;
     });
 }
 
@@ -441,7 +425,7 @@ void UserFileBases::write(const QString& userFilePath, const BaseKeys& keys, Fol
         throw platform::sys::FileError("The bases of the user files cannot be written: the master database "
                                        "holds no key for them.");
     QByteArray bytes = body();
-    const QByteArray digest = keyedDigest(keys.own, QFileInfo(userFilePath).fileName(), bytes);
+    const QByteArray digest = KeyedDigest(keys.own, QFileInfo(userFilePath).fileName(), bytes);
     if (digest.size() != kDigestBytes)
         throw platform::sys::FileError(
             "The base of a user file cannot be written: its digest could not be made.");

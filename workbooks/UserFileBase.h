@@ -65,11 +65,9 @@ struct UserFileBase {
     std::vector<TakenVersion> versions{}; // oldest first: the cut's, then each taken since
     std::optional<CellTexts> given{};     // what the cut gave, once an answer replaced cells
     // The cells where the master kept another value than the user sent at the last merge (a
-    // correction, a refusal, a kept value), each row << 32 | column, ascending.
+    // correction, a refusal, a kept value), each row << 32 | column, ascending. The master's own
+    // record of them is MasterWrites.h; these stay in the file's format.
     std::vector<quint64> decided{};
-
-    // Whether the master kept its own value at the cell at the last merge.
-    bool isDecided(int row, int column) const;
 
     // What the cut gave the user: the cells as cut.
     const CellTexts& cutCells() const { return given ? *given : cells; }
@@ -120,6 +118,8 @@ public:
     bool knowsAnyCut() const;
     // Whether a file of these bytes (their digest) is one a cut kept here wrote: it holds no answer.
     bool wroteAsCut(const QByteArray& digest) const;
+    // Whether a base kept here notes the version of these bytes: the file as cut, or one merged.
+    bool notes(const QByteArray& digest) const;
     // Whether every base's extents lie within rows and columns.
     bool fitsWithin(int rows, int columns) const;
     // Counts what was read as not the program's: it claims what the sheet it answers cannot hold.

@@ -36,7 +36,7 @@ bool ReplacingLosesAnswer(platform::db::Connection& cnn, const QString& userFile
 }
 
 int UndecidedVersionCount(const QString& userFilePath, const BaseKeys& keys) {
-    const AnswerVersions versions = AnswerVersions::read(userFilePath);
+    const AnswerVersions versions = AnswerVersions::read(userFilePath, keys);
     if (versions.versions().empty())
         return 0;
     const UserFileBases bases = UserFileBases::read(userFilePath, keys);

@@ -28,6 +28,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -256,6 +257,25 @@ std::optional<QString> acceptIdentity(platform::db::Connection& cnn, const UserT
     }
 }
 
+// The versions kept beside the user file, their index mended when it must be (a stop between the
+// user file and the index, an index that is not the program's): what was mended is said once, in
+// the errors table, and written down.
+AnswerVersions readVersions(const QString& path, const QString& userFile, const QString& masterFile,
+                            const BaseKeys& keys) {
+    try {
+        AnswerVersions versions = AnswerVersions::readMending(path, keys);
+        if (!versions.mended().isEmpty())
+            core::LogUserFileError(userFile, masterFile, versions.mended(), context(),
+                                   platform::sys::GetFileModifiedText(path));
+        return versions;
+    } catch (const platform::sys::FileError& error) {
+        // Mended in memory only: the next reader mends it again, and says so.
+        core::LogUserFileError(userFile, masterFile, QString::fromLocal8Bit(error.what()), context(),
+                               platform::sys::GetFileModifiedText(path));
+        return AnswerVersions::read(path, keys);
+    }
+}
+
 // Whether the file is a version of the user's answer older than the one taken last, by the rule Get
 // Mail orders answers with (AnswerOrder.h): one taken before it, or one the evidence puts before it.
 // A file put on the path by hand is known by what the versions kept beside it say, else by the time
@@ -263,10 +283,10 @@ std::optional<QString> acceptIdentity(platform::db::Connection& cnn, const UserT
 // path holds now, and is merged, as is a version put back in place (PutBackVersion.h).
 bool refuseOlderVersion(const UserTable& user, const UserFileBase* base, const QString& cutId,
                         const QString& path, const QString& userFile, const QString& masterFile,
-                        const QDateTime& notBefore) {
+                        const QDateTime& notBefore, const BaseKeys& keys) {
     if (user.version.digest.isEmpty())
         return false;
-    const AnswerVersions versions = AnswerVersions::read(path);
+    const AnswerVersions versions = readVersions(path, userFile, masterFile, keys);
     const TakenVersions taken(base, versions, cutId);
     const TakenVersion* last = taken.last();
     if (!last || user.version.digest == last->digest)
@@ -569,6 +589,18 @@ std::vector<quint64> keptOverSent(const CellTexts& master, const CellTexts& user
     return kept;
 }
 
+// The cells the merge writes with the user's own value, and those the master decided.
+SheetWrites writtenCells(const ChangeList& written, std::vector<quint64> decided, const QString& sheet,
+                         const QString& userFile, bool values) {
+    SheetWrites writes{sheet, {}, std::move(decided)};
+    for (const ChangeRecord& change : written)
+        if (!std::binary_search(writes.decided.begin(), writes.decided.end(),
+                                (quint64(change.row) << 32) | quint32(change.column)))
+            writes.written.push_back({sheet, change.row, change.column, change.changedValue,
+                                      change.changedIsText, values, userFile, false});
+    return writes;
+}
+
 // A text of the user file goes in as a text ("007", "3-4", "TRUE"); anything else as typed.
 void write(Worksheet& sheet, const ChangeRecord& change) {
     const CellRef cell{change.row, change.column};
@@ -594,6 +626,7 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
                            const QString& sheetPassword, const QString& userFilePath, bool copyValues,
                            std::optional<ReadUserFile> read) {
     SentBases.reset();
+    Written.reset();
     try {
         SetConnection();
         Worksheet& sheet = master.sheet(worksheet);
@@ -619,10 +652,11 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         if (!cutId)
             return declinedEarlierCut ? kDeclined : kFailed;
         const UserFileBase* base = lineage.find(*cutId);
-        if (refuseOlderVersion(*user, base, *cutId, userFilePath, userFile, master.name(),
-                               AnswersNotBefore(*cutId, [&] {
-                                   return RegisteredAt(Cnn(), context(), userFile, master.name());
-                               })))
+        if (refuseOlderVersion(
+                *user, base, *cutId, userFilePath, userFile, master.name(),
+                AnswersNotBefore(*cutId,
+                                 [&] { return RegisteredAt(Cnn(), context(), userFile, master.name()); }),
+                baseKeys()))
             return kOlderVersion;
         // An answer to an earlier cut is measured against what that cut gave the user: what she
         // sent for it since is no part of the answer she made from the cut's mail.
@@ -674,6 +708,7 @@ qint32 cUpdate::UpdateWBWS(Workbook& master, const QString& worksheet, const QSt
         if (!edited.empty())
             reportHandEdited(edited, sheet, userFile, master.name());
         std::vector<quint64> decidedCells = keptOverSent(current, user->texts, *list, edited);
+        Written = writtenCells(*list, decidedCells, sheet.name(), userFile, copyValues);
         SentBases = std::move(lineage); // base is not looked at again
         SentBases->keepSent(*cutId, copyValues, std::move(user->texts), user->version);
         SentBases->find(*cutId)->decided = std::move(decidedCells);

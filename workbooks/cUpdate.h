@@ -44,6 +44,7 @@
 
 #include "core/QueryObject.h"
 #include "workbooks/CellComparison.h"
+#include "workbooks/MasterWrites.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFilesReadAhead.h"
 
@@ -140,6 +141,8 @@ public:
     // what she sent kept as her cut's base: the run writes them once the master holds the merge
     // on disk.
     std::optional<UserFileBases> SentBases;
+    // What that merge left in the master sheet, noted once the master holds it on disk.
+    std::optional<SheetWrites> Written;
 
     // The master database's keys of the bases, read once for the engine.
     const BaseKeys& baseKeys();

@@ -86,3 +86,23 @@ CREATE TABLE IF NOT EXISTS DeclinedAnswers (
 );
 -- The declined versions of one user file (asked for each answer to an earlier cut).
 CREATE INDEX IF NOT EXISTS DeclinedAnswers_Path ON DeclinedAnswers (UFNPath);
+
+-- MasterWrites: what the update run wrote into each master workbook from its user files, by the
+-- master's path and the cell (sheet, row, column): the user's own value as it went in (a formula,
+-- or a value for a user file of values only), the user file it came from, and whether the check of
+-- a master put back from a copy found it lost and the administrator kept it on offer (On_Offer).
+-- A cell the administrator decided since (a correction, a refusal, a value typed in and saved by
+-- the program) has no row (workbooks/MasterWrites.h).
+CREATE TABLE IF NOT EXISTS MasterWrites (
+    MF_Path         VARCHAR(255)  CONSTRAINT "size:MF_Path" CHECK (length(MF_Path) <= 255),
+    Worksheet_Name  VARCHAR(50)   CONSTRAINT "size:Worksheet_Name" CHECK (length(Worksheet_Name) <= 50),
+    Cell_Row        INTEGER,
+    Cell_Column     INTEGER,
+    Written_Value   TEXT,
+    Value_Is_Text   YESNO         NOT NULL DEFAULT 0  CONSTRAINT "yesno:Value_Is_Text" CHECK (Value_Is_Text IN (0,1)),
+    Values_Only     YESNO         NOT NULL DEFAULT 0  CONSTRAINT "yesno:Values_Only" CHECK (Values_Only IN (0,1)),
+    User_Filename   VARCHAR(100)  CONSTRAINT "size:User_Filename" CHECK (length(User_Filename) <= 100),
+    On_Offer        YESNO         NOT NULL DEFAULT 0  CONSTRAINT "yesno:On_Offer" CHECK (On_Offer IN (0,1)),
+    Written_Date    DATETIME,
+    UNIQUE (MF_Path, Worksheet_Name, Cell_Row, Cell_Column)
+);

@@ -279,10 +279,13 @@ TEST_F(RunBudgetTest, TheSavedTabAndTheButtonsOfTheDialog) {
 // the versions kept of the first; the window belongs to the dialog.
 TEST_F(RunBudgetTest, TheStatusTabsVersionsOpensTheVersionsOfTheMastersUserFiles) {
     buildBudget();
-    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(userFile_);
+    platform::db::Connection cnn = database();
+    workbooks::AnswerVersions versions =
+        workbooks::AnswerVersions::read(userFile_, workbooks::BaseKeysOf(cnn));
     workbooks::VersionFacts facts;
     facts.sender = QStringLiteral("ann@example.org");
-    ASSERT_EQ(versions.keep(userFile_, "an answer of Ann's", facts), workbooks::AnswerVersions::Kept::New);
+    ASSERT_EQ(versions.keep(userFile_, "an answer of Ann's", facts, {}),
+              workbooks::AnswerVersions::Kept::New);
     lumicell::frmRun& form = openDialog();
     form.SSTab1()->setCurrentIndex(lumicell::frmRun::kStatusTab);
     ui_->clear();

@@ -10,6 +10,7 @@
 // screen there to look at.
 #include "MainWindowFixture.h"
 #include "core/RunGuard.h"
+#include "core/cDB2.h"
 #include "core/cOptions.h"
 #include "core/frmWait.h"
 #include "lumidesk/DesktopHelp.h"
@@ -29,6 +30,7 @@
 #include "wizard/WizardServices.h"
 #include "wizard/frmQSWizard.h"
 #include "workbooks/AnswerVersions.h"
+#include "workbooks/BaseKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -163,8 +165,11 @@ struct KeptAnswers {
     }
 
     // Writes the user files North/Salaries.xlsx and South/Salaries2.xlsx under folder, keeps the
-    // answers of the second, and answers both paths.
+    // answers of the second (checked with the master database's keys), and answers both paths.
     static QStringList make(const QString& folder) {
+        core::cDB2 query;
+        query.SetConnection();
+        const workbooks::BaseKeys keys = workbooks::BaseKeysOf(query.Cnn());
         const QString north = folder + QStringLiteral("/North/Salaries.xlsx");
         const QString south = folder + QStringLiteral("/South/Salaries2.xlsx");
         for (const QString& path : {north, south}) {
@@ -174,15 +179,16 @@ struct KeptAnswers {
             file.write(workbook(QFileInfo(path).fileName(), {{"B2", 4400}}));
         }
         const QDateTime cut = QDateTime::fromString(kCutId.left(16), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(south);
+        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(south, keys);
         EXPECT_EQ(versions.keep(south,
                                 workbook(QStringLiteral("Salaries2.xlsx"), {{"B2", 4300}, {"B5", 4650}}),
                                 facts(cut.addDays(2), cut.addDays(-1),
-                                      QStringLiteral("not newer than the file held: saved before the cut"))),
+                                      QStringLiteral("not newer than the file held: saved before the cut")),
+                                {}),
                   workbooks::AnswerVersions::Kept::New);
         EXPECT_EQ(versions.keep(south,
                                 workbook(QStringLiteral("Salaries2.xlsx"), {{"B2", 4450}, {"B7", 4900}}),
-                                facts(cut.addDays(3), cut.addDays(3).addSecs(-600), {})),
+                                facts(cut.addDays(3), cut.addDays(3).addSecs(-600), {}), {}),
                   workbooks::AnswerVersions::Kept::New);
         return {north, south};
     }

@@ -17,12 +17,15 @@
 #include "platform/sheet/Worksheet.h"
 #include "platform/ui/DataGrid.h"
 #include "support/ChildProcess.h"
+#include "support/LibreOfficeEdit.h"
 #include "support/MailServers.h"
 #include "support/SyncLog.h"
 #include "support/WindowScript.h"
 #include "workbooks/AnswerVersions.h"
+#include "workbooks/PutBackVersion.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileStamp.h"
+#include "workbooks/WaitingAnswers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,12 +126,8 @@ with zipfile.ZipFile(sys.argv[2] + '.tmp') as z, zipfile.ZipFile(sys.argv[2], 'w
     QByteArray libreOfficeAnswer(int b2, const QString& tz, const QString& shift = {}) {
         const QString out = testsupport::freshDir(QStringLiteral("ann-lo")) + QStringLiteral("/Summary.xlsx");
         EXPECT_TRUE(QFile::copy(path_, out));
-        QStringList args{QStringLiteral("TZ=") + tz};
-        if (!shift.isEmpty())
-            args << QStringLiteral("faketime") << QStringLiteral("-f") << shift;
-        args << testsupport::python() << testsupport::fixturePath(QStringLiteral("lo_cells.py"))
-             << QStringLiteral("edit") << out << QStringLiteral(R"([[1, "B2", "%1"]])").arg(b2);
-        const testsupport::ProgramResult run = testsupport::runProgram(QStringLiteral("env"), args);
+        const testsupport::ProgramResult run = testsupport::editWithLibreOfficeIn(
+            out, QStringLiteral(R"([[1, "B2", "%1"]])").arg(b2), tz, shift);
         EXPECT_TRUE(run.finished && run.exitCode == 0) << run.err.toStdString();
         return readFile(out);
     }
@@ -145,11 +144,17 @@ with zipfile.ZipFile(sys.argv[2] + '.tmp') as z, zipfile.ZipFile(sys.argv[2], 'w
 
     // The version of those kept beside Ann's user file with these bytes; null when none is.
     std::optional<workbooks::VersionFacts> keptVersion(const QByteArray& bytes) {
-        const workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path_);
+        const workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path_, keys());
         const workbooks::VersionFacts* kept = versions.find(workbooks::BytesDigest(bytes));
         if (!kept || versions.bytes(path_, kept->digest) != bytes)
             return std::nullopt;
         return *kept;
+    }
+
+    // The keys the versions' index is checked with: the master database's.
+    workbooks::BaseKeys keys() {
+        platform::db::Connection cnn = openMaster();
+        return workbooks::BaseKeysOf(cnn);
     }
 
     // A mailbox of the case's own.
@@ -235,50 +240,71 @@ with zipfile.ZipFile(sys.argv[2] + '.tmp') as z, zipfile.ZipFile(sys.argv[2], 'w
 };
 
 // Ann's first answer and her correction reach the mailbox in every order and with every kind of
-// date: the correction (mailed and saved later) is the file kept, and the first answer's mail is
-// deleted, listed with the rule that decided.
-TEST_F(WhichAnswer, TheLaterSavedAnswerIsKeptWhateverTheDeliveryOrderAndDates) {
+// date. Where the Dates of both mails count, the correction is the file kept and the first
+// answer's mail is deleted, listed with the rule that decided. Where one of them does not count (in
+// the future, before the cut, missing), the times openpyxl saved them order nothing by themselves:
+// the pair is offered in the list of answers to decide, the file taken first stays in place, and
+// the other's mail stays on the server.
+TEST_F(WhichAnswer, AnAnswerReplacesAnotherOnlyWhereTheDatesOfTheirMailsCount) {
     const QByteArray first = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
     const QByteArray correction = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
     const struct {
         const char* name;
         QList<QList<QByteArray>> collections; // the mails delivered before each collection
         const char* listed; // the older answer came after the newer: listed, with what decided; "" if not
+        bool offered;       // the pair is offered in the list of answers to decide
+        bool correctionFirst;
     } cases[] = {
         {"first answer delivered late, in a later collection",
          {{mail({{"Summary.xlsx", correction}}, "Mon, 03 Mar 2025 10:05:00 +0000")},
           {mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")}},
-         "mailed at 2025-03-02"},
+         "mailed at 2025-03-02",
+         false,
+         true},
         {"both in one collection, the older dated 2099 and the newer 1980",
          {{mail({{"Summary.xlsx", first}}, "Thu, 01 Jan 2099 10:00:00 +0000"),
            mail({{"Summary.xlsx", correction}}, "Tue, 01 Jan 1980 10:00:00 +0000")}},
-         ""},
+         "",
+         true,
+         false},
         {"the newer dated 1980, delivered first",
          {{mail({{"Summary.xlsx", correction}}, "Tue, 01 Jan 1980 10:00:00 +0000"),
            mail({{"Summary.xlsx", first}}, "Thu, 01 Jan 2099 10:00:00 +0000")}},
-         "saved at 2025-03-02"},
+         "",
+         true,
+         true},
         {"the newer undated, delivered first",
          {{mail({{"Summary.xlsx", correction}}, ""),
            mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")}},
-         "saved at 2025-03-02"},
+         "",
+         true,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cutAsTheProgramDoes(QStringLiteral("20250301T090000Z-00c0ffee"));
+        Pop3Server server; // a mailbox of the case's own
+        ASSERT_TRUE(server.started());
+        useServer(server);
         for (const QList<QByteArray>& delivered : c.collections) {
             for (const QByteArray& message : delivered)
-                ASSERT_TRUE(server_.deliver(message));
+                ASSERT_TRUE(server.deliver(message));
             collect();
         }
-        EXPECT_EQ(readFile(path_), correction) << ui().messageTexts().join(u'|').toStdString();
-        EXPECT_TRUE(server_.mailbox().isEmpty()) << "the older answer's mail is deleted";
+        EXPECT_EQ(readFile(path_), c.correctionFirst ? correction : first)
+            << ui().messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(server.mailbox().size(), c.offered ? 1 : 0);
         EXPECT_EQ(
             listing().contains(QStringLiteral("Summary.xlsx is not newer than the user file held: it is ") +
                                QString::fromLatin1(c.listed)),
             *c.listed != '\0')
             << listing().toStdString();
-        EXPECT_TRUE(ui().messageTexts().filter(QStringLiteral("cannot be put in order")).isEmpty());
-        EXPECT_EQ(list_.windows, 0);
+        EXPECT_EQ(list_.windows, c.offered ? 1 : 0);
+        EXPECT_TRUE(keptVersion(first).has_value() && keptVersion(correction).has_value()) << "both are kept";
+        if (c.offered) {
+            EXPECT_TRUE(list_.rows.join(u'\n').contains(QStringLiteral("cannot be put in order")))
+                << list_.rows.join(u'\n').toStdString();
+        }
     }
 }
 
@@ -493,6 +519,36 @@ TEST_F(WhichAnswer, SaveTimesOfTwoWritersNeverOverruleTheMailDates) {
     }
 }
 
+// Ann's answer and her correction, both saved by LibreOffice -- the first in Tokyo on a clock ten
+// hours behind, the correction in New York -- and mailed without Dates: LibreOffice writes its local
+// time marked as UTC, so the correction's save time reads hours before the first's. A save time
+// counts only where it agrees with a mail Date that counts: in either delivery order the answer
+// taken first stays in place, the other is offered in the list of answers to decide and kept, and
+// its mail stays on the server.
+TEST_F(WhichAnswer, OneWritersSaveTimesInTwoTimeZonesOrderNothingWithoutTheirMailDates) {
+    const QByteArray first = libreOfficeAnswer(150, QStringLiteral("Asia/Tokyo"), QStringLiteral("-10h"));
+    const QByteArray correction = libreOfficeAnswer(175, QStringLiteral("America/New_York"));
+    for (const bool correctionFirst : {false, true}) {
+        SCOPED_TRACE(correctionFirst ? "the correction delivered first" : "the first answer delivered first");
+        cutAsTheProgramDoes(QStringLiteral("20250301T090000Z-00c0ffee"));
+        Pop3Server server;
+        ASSERT_TRUE(server.started());
+        useServer(server);
+        const QByteArray taken = correctionFirst ? correction : first;
+        const QByteArray other = correctionFirst ? first : correction;
+        ASSERT_TRUE(server.deliver(mail({{"Summary.xlsx", taken}}, "")));
+        collect();
+        ASSERT_EQ(readFile(path_), taken) << "any answer is newer than the file as cut";
+        ASSERT_TRUE(server.deliver(mail({{"Summary.xlsx", other}}, "")));
+        collect();
+        EXPECT_EQ(readFile(path_), taken) << ui().messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(server.mailbox().size(), 1);
+        EXPECT_EQ(list_.windows, 1);
+        EXPECT_FALSE(listing().contains(QStringLiteral("not newer"))) << listing().toStdString();
+        EXPECT_TRUE(keptVersion(other).has_value());
+    }
+}
+
 // A clock ahead of the server's: the Date of the answer from that machine lies after it reached the
 // program, and stays no evidence when, later, that time has passed. The pair offered in the list is
 // kept; a later collection offers it again and leaves both as they are, whichever of them came first.
@@ -592,10 +648,12 @@ TEST_F(WhichAnswer, AFileHeldThatNoBaseKnowsIsOfUnknownOrder) {
     }
 }
 
-// A path with no recorded cut (cut before cuts were recorded): a Date before the user file's
-// register row was made is no evidence, so an answer dated 1980 is not deleted as older; and a
-// reply under the file's name that carries no stamp does not replace the file held silently.
-TEST_F(WhichAnswer, OnAPathWithNoRecordedCutNothingIsReplacedOrDeletedOnAGuess) {
+// A path with no recorded cut (cut before cuts were recorded, or its record lost): no answer there
+// is taken or set aside unasked. Her first answer is offered in the list and taken there; then her
+// correction dated 1980 (before the register row was made, or when the row says nothing of when it
+// was made), or another budget's reply of the same name that carries no stamp, mailed after her
+// answer: each is offered in the list, kept, its mail on the server, the file held unchanged.
+TEST_F(WhichAnswer, OnAPathWithNoRecordedCutEveryAnswerIsOfferedInTheList) {
     const auto unstampedFile = [&](const char* b2) {
         std::unique_ptr<platform::sheet::Workbook> book =
             platform::sheet::Workbook::create(QStringLiteral("Summary"));
@@ -618,31 +676,44 @@ TEST_F(WhichAnswer, OnAPathWithNoRecordedCutNothingIsReplacedOrDeletedOnAGuess) 
                 {QDateTime(QDate(2025, 3, 1), QTime(9, 0))});
     };
 
-    // Her first answer taken in the list of answers to decide, then her correction dated 1980.
-    uncut();
-    const QByteArray first = answerFrom(path_, 150, {});
-    const QByteArray correction = answerFrom(path_, 175, {});
-    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
-    collect({}, {2});
-    ASSERT_EQ(readFile(path_), first) << ui().messageTexts().join(u'|').toStdString();
-    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", correction}}, "Tue, 01 Jan 1980 10:00:00 +0000")));
-    collect();
-    EXPECT_EQ(readFile(path_), first);
-    EXPECT_EQ(server_.mailbox().size(), 1) << "the correction is not deleted";
-    EXPECT_FALSE(listing().contains(QStringLiteral("not newer"))) << listing().toStdString();
-    EXPECT_TRUE(keptVersion(correction).has_value());
-
-    // Another budget's reply of the same name, unstamped.
-    Pop3Server server;
-    ASSERT_TRUE(server.started());
-    useServer(server);
-    uncut();
-    const QByteArray held = readFile(path_);
-    ASSERT_TRUE(server.deliver(
-        mail({{"Summary.xlsx", unstampedFile("999")}}, dateField(QDateTime::currentDateTimeUtc()))));
-    collect();
-    EXPECT_EQ(readFile(path_), held);
-    EXPECT_EQ(server.mailbox().size(), 1);
+    const struct {
+        const char* name;
+        bool registered; // the register row says when it was made
+        std::function<QByteArray()> reply;
+        QByteArray date;
+    } cases[] = {
+        {"her correction dated 1980", true, [&] { return answerFrom(path_, 175, {}); },
+         "Tue, 01 Jan 1980 10:00:00 +0000"},
+        {"her correction dated 1980, the register row undated", false,
+         [&] { return answerFrom(path_, 175, {}); }, "Tue, 01 Jan 1980 10:00:00 +0000"},
+        {"another budget's reply, mailed after hers", true, [&] { return unstampedFile("999"); },
+         dateField(QDateTime::currentDateTimeUtc())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pop3Server server;
+        ASSERT_TRUE(server.started());
+        useServer(server);
+        uncut();
+        if (!c.registered)
+            execute("UPDATE UserFileTablesData SET Table_Create_Date = NULL");
+        const QByteArray first = answerFrom(path_, 150, {});
+        const QByteArray reply = c.reply();
+        ASSERT_TRUE(server.deliver(mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+        collect({}, {2});
+        ASSERT_EQ(list_.windows, 1) << ui().messageTexts().join(u'|').toStdString();
+        ASSERT_EQ(readFile(path_), first);
+        ASSERT_TRUE(server.deliver(mail({{"Summary.xlsx", reply}}, c.date)));
+        collect();
+        EXPECT_EQ(readFile(path_), first);
+        EXPECT_EQ(server.mailbox().size(), 1) << "not deleted";
+        EXPECT_EQ(list_.windows, 1);
+        EXPECT_TRUE(
+            list_.rows.join(u'\n').contains(QStringLiteral("answers a user file whose cut is not recorded")))
+            << list_.rows.join(u'\n').toStdString();
+        EXPECT_FALSE(listing().contains(QStringLiteral("not newer"))) << listing().toStdString();
+        EXPECT_TRUE(keptVersion(reply).has_value());
+    }
 }
 
 // Every answer that leaves the server is kept beside its user file with its mail's facts, whether
@@ -680,7 +751,7 @@ TEST_F(WhichAnswer, EveryAnswerThatLeavesTheServerIsKeptBesideTheUserFile) {
     file.seek(100);
     file.write("x");
     file.close();
-    EXPECT_FALSE(workbooks::AnswerVersions::read(path_).bytes(path_, setAside->digest).has_value());
+    EXPECT_FALSE(workbooks::AnswerVersions::read(path_, keys()).bytes(path_, setAside->digest).has_value());
 }
 
 // The versions window lists what was kept of Ann's answers -- her correction in place, her first
@@ -787,30 +858,61 @@ TEST_F(WhichAnswer, TheVersionsWindowPutsTheChosenVersionBack) {
     }
 }
 
-// Past the bound of versions kept for one user file, a message stays on the server and is listed;
-// none is deleted unkept.
-TEST_F(WhichAnswer, PastTheBoundOfVersionsKeptAMessageStaysOnTheServer) {
-    const std::size_t count = workbooks::AnswerVersions::kMaxVersions + 1;
-    QList<QByteArray> answers;
-    for (std::size_t i = 0; i < count; ++i) {
+// The bound of the versions kept (32, or 64 MB) never strands an answer. Forty answers of Ann's in
+// one collection, each mailed a minute after the one before, then ten more: each newer one goes in
+// place whatever the count, and every mail leaves the server. An older answer that comes while the
+// versions kept are past the bound, with none held elsewhere (none merged, the file as cut not among
+// them), is not set aside unasked: its mail stays, and it is offered in the list of answers to
+// decide with that reason, again at the next collection; Keep the file held sets it aside, kept.
+TEST_F(WhichAnswer, TheBoundOfVersionsKeptNeverStrandsAnAnswer) {
+    const auto answerOf = [&](int b2) {
         std::unique_ptr<platform::sheet::Workbook> book = platform::sheet::Workbook::open(path_);
-        book->sheet(0).setEntry({2, 2}, QString::number(200 + i));
+        book->sheet(0).setEntry({2, 2}, QString::number(b2));
         const QString out = testsupport::freshDir(QStringLiteral("bound")) + QStringLiteral("/Summary.xlsx");
         book->saveCopyAs(out);
         book->close();
-        answers << readFile(out);
-        const QDateTime sent(QDate(2025, 3, 2), QTime(10, 0).addSecs(60 * int(i)), Qt::UTC);
-        ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", answers.back()}}, dateField(sent))));
+        return readFile(out);
+    };
+    const auto sentAt = [](int minute) {
+        return QDateTime(QDate(2025, 3, 2), QTime(10, 0), Qt::UTC).addSecs(60 * minute);
+    };
+    QList<QByteArray> answers;
+    for (const int count : {40, 10}) {
+        for (int i = 0; i < count; ++i) {
+            answers << answerOf(200 + int(answers.size()));
+            ASSERT_TRUE(server_.deliver(
+                mail({{"Summary.xlsx", answers.back()}}, dateField(sentAt(int(answers.size()))))));
+        }
+        collect();
+        EXPECT_EQ(readFile(path_), answers.back()) << "the newest in place";
+        EXPECT_TRUE(server_.mailbox().isEmpty()) << listing().toStdString();
+        EXPECT_EQ(list_.windows, 0);
     }
-    collect();
-    EXPECT_EQ(readFile(path_), answers[count - 2]) << ui().messageTexts().join(u'|').toStdString();
-    const QList<QByteArray> left = server_.mailbox();
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_TRUE(left.front().contains(answers.back().toBase64().left(60)));
-    EXPECT_TRUE(listing().contains(QStringLiteral("have reached their bound (32 versions or 64 MB)")))
-        << listing().toStdString();
-    EXPECT_EQ(workbooks::AnswerVersions::read(path_).versions().size(),
-              workbooks::AnswerVersions::kMaxVersions);
+    for (const QByteArray& reply : answers)
+        EXPECT_TRUE(keptVersion(reply).has_value()) << "every answer is kept";
+
+    const QByteArray late = answerOf(999);
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", late}}, dateField(sentAt(0)))));
+    for (int collection = 0; collection < 2; ++collection) {
+        collect();
+        EXPECT_EQ(readFile(path_), answers.back());
+        EXPECT_EQ(server_.mailbox().size(), 1) << "not deleted unkept";
+        ASSERT_EQ(list_.windows, 1) << ui().messageTexts().join(u'|').toStdString();
+        ASSERT_EQ(list_.rows.size(), 3) << list_.rows.join(u'\n').toStdString();
+        EXPECT_TRUE(list_.rows[2].contains(
+            QStringLiteral("Summary.xlsx is not newer than the user file held: it is mailed at ")))
+            << list_.rows[2].toStdString();
+        EXPECT_TRUE(list_.rows[2].contains(QStringLiteral(
+            "it is not kept beside Summary.xlsx yet: the versions kept of it have reached their bound (32 "
+            "versions or 64 MB), and none of them is held elsewhere (merged, or the file as cut)")))
+            << list_.rows[2].toStdString();
+        EXPECT_FALSE(keptVersion(late).has_value());
+    }
+    collect({}, {1}); // Keep the file held
+    EXPECT_EQ(readFile(path_), answers.back());
+    EXPECT_TRUE(server_.mailbox().isEmpty());
+    ASSERT_TRUE(keptVersion(late).has_value());
+    EXPECT_EQ(keptVersion(late)->setAside, QStringLiteral("not taken at the administrator's word"));
 }
 
 // Ann's answers typed into the cut file and saved by the workbook layer, which writes no save time:
@@ -1109,6 +1211,49 @@ TEST_F(WhichAnswer, ATakenAnswerIsSyncedOnceEachBeforeTheRecordOfItsMessage) {
     }
 }
 
+// Get Mail killed (SIGKILL, in a process of its own) between putting Ann's answer in place of her user
+// file and writing the index of the versions kept beside it. At the next collection the index and
+// the user file agree: the answer in place is noted taken, which the report says, and its mail goes.
+// A correction that replaces it later leaves it taken -- never an answer not decided, which a cut
+// would ask about.
+TEST_F(WhichAnswer, AKillBetweenTheUserFileAndTheIndexLeavesThemAgreeingAtTheNextStart) {
+    const QByteArray first = answer(150, QStringLiteral("2025-03-02T10:00:00Z"));
+    const QByteArray correction = answer(175, QStringLiteral("2025-03-03T10:00:00Z"));
+    const QString index = workbooks::AnswerVersionsFolder(path_) + QStringLiteral("/index.json");
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", first}}, "Sun, 02 Mar 2025 10:05:00 +0000")));
+    const testsupport::ProgramResult killed =
+        testsupport::runProgram(QStringLiteral(MAIL_GET_MAIL_KILLED), {Pop3Server::kPassword, path_});
+    ASSERT_TRUE(killed.finished && killed.out.startsWith(QStringLiteral("running")) && killed.exitCode == -1)
+        << "killed: " << killed.out.toStdString() << killed.err.toStdString();
+    ASSERT_EQ(readFile(path_), first) << "killed after the user file was written";
+    ASSERT_FALSE(readFile(index).contains(workbooks::BytesDigest(first).toHex())) << "and before the index";
+    ASSERT_EQ(server_.mailbox().size(), 1);
+
+    collect();
+    EXPECT_EQ(readFile(path_), first);
+    EXPECT_TRUE(server_.mailbox().isEmpty()) << listing().toStdString();
+    EXPECT_TRUE(ui().messageTexts().join(u'|').contains(QStringLiteral(
+        "The index of the versions kept of Summary.xlsx did not list 1 of its version files (the program "
+        "stopped before it noted them): they are listed now, the one in place of the user file as taken.")))
+        << ui().messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(readFile(index).contains(workbooks::BytesDigest(first).toHex())) << "written down";
+    ASSERT_TRUE(keptVersion(first).has_value());
+    EXPECT_EQ(keptVersion(first)->sender, QStringLiteral("ann@example.org"))
+        << "its mail's facts, from its mail";
+
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", correction}}, "Mon, 03 Mar 2025 10:05:00 +0000")));
+    collect();
+    ASSERT_EQ(readFile(path_), correction);
+    const std::vector<workbooks::KeptVersion> listed = workbooks::ListKeptVersions(path_, keys());
+    const auto firstListed =
+        std::find_if(listed.begin(), listed.end(), [&](const workbooks::KeptVersion& kept) {
+            return kept.facts.digest == workbooks::BytesDigest(first);
+        });
+    ASSERT_NE(firstListed, listed.end());
+    EXPECT_EQ(firstListed->state, workbooks::KeptVersion::State::Taken);
+    EXPECT_EQ(workbooks::UndecidedVersionCount(path_, keys()), 0);
+}
+
 // The version of an answer taken is written but not synced while the user file holds its bytes: a
 // crash may leave it short. Before a correction replaces the user file it is written again from the
 // file in place, so the answer replaced can still be put back.
@@ -1122,13 +1267,13 @@ TEST_F(WhichAnswer, AVersionTakenThatACrashLeftShortIsWrittenAgainBeforeACorrect
                             QString::fromLatin1(workbooks::BytesDigest(first).toHex()) +
                             QStringLiteral(".xlsx");
     ASSERT_TRUE(QFile::resize(version, 0));
-    ASSERT_FALSE(workbooks::AnswerVersions::read(path_).bytes(path_, workbooks::BytesDigest(first)));
+    ASSERT_FALSE(workbooks::AnswerVersions::read(path_, keys()).bytes(path_, workbooks::BytesDigest(first)));
 
     ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", correction}}, "Mon, 03 Mar 2025 10:05:00 +0000")));
     collect();
     EXPECT_EQ(readFile(path_), correction);
     EXPECT_TRUE(server_.mailbox().isEmpty());
-    const workbooks::AnswerVersions kept = workbooks::AnswerVersions::read(path_);
+    const workbooks::AnswerVersions kept = workbooks::AnswerVersions::read(path_, keys());
     EXPECT_EQ(kept.bytes(path_, workbooks::BytesDigest(first)), std::optional<QByteArray>(first));
     EXPECT_EQ(kept.bytes(path_, workbooks::BytesDigest(correction)), std::optional<QByteArray>(correction));
 }

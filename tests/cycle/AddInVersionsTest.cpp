@@ -41,8 +41,13 @@ protected:
         facts.sender = kAnn.address;
         facts.subject = QStringLiteral("RE: Budget 2025");
         facts.setAside = setAside;
-        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(sales_);
-        ASSERT_EQ(versions.keep(sales_, bytes, facts), workbooks::AnswerVersions::Kept::New);
+        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(sales_, keys());
+        ASSERT_EQ(versions.keep(sales_, bytes, facts, {}), workbooks::AnswerVersions::Kept::New);
+    }
+
+    static workbooks::BaseKeys keys() {
+        platform::db::Connection cnn = openMaster();
+        return workbooks::BaseKeysOf(cnn);
     }
 
     QStringList records() {
@@ -112,7 +117,7 @@ TEST_F(AddInVersions, RunBudgetsVersionsPutsAVersionSetAsideBackAndTheNextUpdate
     EXPECT_TRUE(told.back().contains(QStringLiteral("is in place of the user file now")))
         << told.back().toStdString();
     EXPECT_EQ(readAll(sales_), correction);
-    const workbooks::AnswerVersions kept = workbooks::AnswerVersions::read(sales_);
+    const workbooks::AnswerVersions kept = workbooks::AnswerVersions::read(sales_, keys());
     const workbooks::VersionFacts* replaced = kept.find(workbooks::BytesDigest(merged));
     ASSERT_NE(replaced, nullptr) << "the file replaced is kept";
     EXPECT_TRUE(replaced->setAside.startsWith(QStringLiteral("replaced by the version mailed at ")))
@@ -153,7 +158,7 @@ TEST_F(AddInVersions, ClearRecordsCountsVersionsNotDecidedYetAsAnswersNotMerged)
                            "answers. Do you want to clear the records all the same?")});
     EXPECT_EQ(records(), before);
 
-    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(sales_);
+    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(sales_, keys());
     ASSERT_EQ(versions.versions().size(), 1u);
     versions.noteSetAside(sales_, versions.versions().front().digest,
                           QStringLiteral("not newer than the file held: mailed before it"));

@@ -8,6 +8,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "support/ScriptedUi.h"
+#include "workbooks/AnswerVersions.h"
 #include "workbooks/BaseKeys.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
@@ -107,17 +108,21 @@ TEST_F(BudgetDeletion, ARefusedDeletionIsReportedAndTakesNothing) {
         << ui->messageTexts().first().toStdString();
 }
 
-// A budget deleted for good ends the bases of its user files: made again in the same folder, its
-// new cut's lineage no longer holds the old cut, and an answer to that cut is another user file's,
-// not "an earlier cut". A user file another budget records keeps its base, and a budget deleted
-// from a database it was moved out of (DeleteBudget alone) keeps its bases for the moved budget.
+// A budget deleted for good ends the bases of its user files and the versions kept beside them:
+// made again in the same folder, its new cut's lineage no longer holds the old cut, and an answer to
+// that cut is another user file's, not "an earlier cut". A user file another budget records keeps
+// its base and versions, and a budget deleted from a database it was moved out of (DeleteBudget
+// alone) keeps them for the moved budget.
 TEST_F(BudgetDeletion, ABudgetDeletedForGoodEndsItsBases) {
-    const QString folder = testsupport::freshDir(QStringLiteral("files"));
-    const QString own = folder + QStringLiteral("/North.xlsx");
-    const QString shared = folder + QStringLiteral("/Shared.xlsx");
+    QString own;
+    QString shared;
     workbooks::BaseKeys keys;
     for (const bool forGood : {false, true}) {
         SCOPED_TRACE(forGood ? "deleted for good" : "moved out");
+        // A fresh folder: what the budget moved out kept stays behind with the earlier one.
+        const QString folder = testsupport::freshDir(QStringLiteral("files"));
+        own = folder + QStringLiteral("/North.xlsx");
+        shared = folder + QStringLiteral("/Shared.xlsx");
         makeDatabase();
         cnn_.execute(QStringLiteral("UPDATE Worksheets SET UFNPath = ? WHERE Budget_Name = 'SALES'"), {own});
         cnn_.execute(
@@ -126,15 +131,21 @@ TEST_F(BudgetDeletion, ABudgetDeletedForGoodEndsItsBases) {
                            "('Shared', 'Plan.xlsx', 'Sales 2004', 12, ?)"),
             {shared, shared});
         keys = workbooks::BaseKeysOf(cnn_);
-        for (const QString& path : {own, shared})
+        for (const QString& path : {own, shared}) {
             workbooks::KeepUserFileBase(path, keys,
                                         {QStringLiteral("old-cut"), false, workbooks::CellTexts(2, 2)});
+            workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path, keys);
+            ASSERT_EQ(versions.keep(path, "an answer", {}, {}), workbooks::AnswerVersions::Kept::New);
+        }
         if (forGood)
             ASSERT_TRUE(wizard::DeleteBudgetForGood(QStringLiteral("Sales"), cnn_));
         else
             ASSERT_TRUE(wizard::DeleteBudget(QStringLiteral("Sales"), cnn_));
         EXPECT_EQ(QFileInfo::exists(workbooks::UserFileBasePath(own)), !forGood);
         EXPECT_TRUE(QFileInfo::exists(workbooks::UserFileBasePath(shared))) << "another budget's file";
+        EXPECT_EQ(QFileInfo::exists(workbooks::AnswerVersionsFolder(own)), !forGood)
+            << "its versions with it";
+        EXPECT_TRUE(QFileInfo::exists(workbooks::AnswerVersionsFolder(shared)));
     }
 
     // The budget made again in the folder, and cut: an answer to the old cut is another file's.

@@ -30,6 +30,12 @@ QDateTime at(int day, int hour) {
     return QDateTime(QDate(2025, 3, day), QTime(hour, 0), Qt::UTC);
 }
 
+// The key the versions' index is checked and written with, as a database would hold it.
+const workbooks::BaseKeys& testKeys() {
+    static const workbooks::BaseKeys keys = workbooks::BaseKeysFor(QByteArray(32, 'k'), {});
+    return keys;
+}
+
 TEST(AnswerOrderTest, OnlyEvidenceThatHoldsOrdersTwoVersions) {
     const QDateTime cut = at(1, 9);
     const QString writer = QStringLiteral("Writer/1.0");
@@ -61,10 +67,14 @@ TEST(AnswerOrderTest, OnlyEvidenceThatHoldsOrdersTwoVersions) {
         {"later Date, two writers' save times the other way", version('a', at(3, 9), at(3, 4), other),
          version('h', at(2, 9), at(3, 8), writer), Verdict::Newer},
         {"earlier Date", version('a', at(2, 9), {}, {}), version('h', at(3, 9), {}, {}), Verdict::NotNewer},
-        {"later Date, one writer's save times the other way", version('a', at(3, 9), at(2, 8), writer),
-         version('h', at(2, 9), at(3, 8), writer), Verdict::Unknown},
+        {"later Date, one writer's save times the other way", version('a', at(3, 9), at(2, 6), writer),
+         version('h', at(2, 9), at(2, 8), writer), Verdict::Unknown},
+        {"later Date, a save time after its own mail's Date", version('a', at(3, 9), at(2, 8), writer),
+         version('h', at(2, 9), at(3, 8), writer), Verdict::Newer},
         {"no Dates, one writer's save times", version('a', {}, at(3, 8), writer),
-         version('h', {}, at(2, 8), writer), Verdict::Newer},
+         version('h', {}, at(2, 8), writer), Verdict::Unknown},
+        {"one Date, one writer's save times", version('a', at(3, 9), at(3, 8), writer),
+         version('h', {}, at(2, 8), writer), Verdict::Unknown},
         {"equal Dates, one writer's save times", version('a', at(3, 9), at(2, 8), writer),
          version('h', at(3, 9), at(3, 8), writer), Verdict::NotNewer},
         {"no Dates, two writers' save times", version('a', {}, at(3, 8), other),
@@ -73,8 +83,8 @@ TEST(AnswerOrderTest, OnlyEvidenceThatHoldsOrdersTwoVersions) {
          Verdict::Unknown},
         {"a Date before the cut", version('a', QDateTime(QDate(1980, 1, 1), QTime(10, 0), Qt::UTC), {}, {}),
          version('h', at(3, 9), {}, {}), Verdict::Unknown},
-        {"a save time after the version arrived", version('a', {}, at(12, 8), writer),
-         version('h', {}, at(2, 8), writer), Verdict::Unknown},
+        {"equal Dates, a save time after them", version('a', at(3, 9), at(3, 10), writer),
+         version('h', at(3, 9), at(2, 8), writer), Verdict::Unknown},
         {"a file held no base knows, without times", version('a', at(3, 9), {}, {}), version('h', {}, {}, {}),
          Verdict::Unknown},
     };
@@ -134,14 +144,14 @@ TEST(TakenVersionsTest, ATakeNotedWithTheVersionsCountsAsTaken) {
         base.noteVersion({workbooks::BytesDigest("cut"), {}, {}, true});
         for (const char* merged : c.merged)
             base.noteVersion({workbooks::BytesDigest(merged), {}, {}});
-        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path);
+        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path, testKeys());
         for (const Take& take : c.takes) {
             VersionFacts facts;
             facts.cutId = take.cut;
             facts.taken = workbooks::TakenNote{take.cut, at(take.day, 9), workbooks::BytesDigest(take.after)};
-            ASSERT_EQ(versions.keep(path, take.bytes, facts), workbooks::AnswerVersions::Kept::New);
+            ASSERT_EQ(versions.keep(path, take.bytes, facts, {}), workbooks::AnswerVersions::Kept::New);
         }
-        const workbooks::TakenVersions taken(&base, workbooks::AnswerVersions::read(path), cutId);
+        const workbooks::TakenVersions taken(&base, workbooks::AnswerVersions::read(path, testKeys()), cutId);
         ASSERT_NE(taken.last(), nullptr);
         EXPECT_EQ(taken.last()->digest, workbooks::BytesDigest(c.last));
         for (const char* bytes : c.taken)
@@ -166,10 +176,10 @@ TEST(TakenVersionsTest, ATakeNotedWithTheVersionsCountsAsTaken) {
 TEST(AnswerVersionsTest, AVersionOfALaterCutEndsThoseOfEarlierCuts) {
     const QString path = testsupport::freshDir(QStringLiteral("versions")) + QStringLiteral("/Summary.xlsx");
     const auto keep = [&](const QByteArray& bytes, const char* cut) {
-        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path);
+        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path, testKeys());
         VersionFacts facts;
         facts.cutId = QString::fromLatin1(cut);
-        return versions.keep(path, bytes, facts);
+        return versions.keep(path, bytes, facts, {});
     };
     using Kept = workbooks::AnswerVersions::Kept;
     EXPECT_EQ(keep("first", "20250301T090000Z-00000001"), Kept::New);
@@ -177,7 +187,7 @@ TEST(AnswerVersionsTest, AVersionOfALaterCutEndsThoseOfEarlierCuts) {
     EXPECT_EQ(keep("second", "20250301T090000Z-00000001"), Kept::Known);
     EXPECT_EQ(QDir(workbooks::AnswerVersionsFolder(path)).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(keep("third", "20250401T090000Z-00000002"), Kept::New);
-    const workbooks::AnswerVersions kept = workbooks::AnswerVersions::read(path);
+    const workbooks::AnswerVersions kept = workbooks::AnswerVersions::read(path, testKeys());
     ASSERT_EQ(kept.versions().size(), 1u);
     EXPECT_EQ(kept.bytes(path, kept.versions().front().digest), QByteArray("third"));
     EXPECT_EQ(QDir(workbooks::AnswerVersionsFolder(path)).entryList(QDir::Files).size(), 2)
@@ -186,7 +196,8 @@ TEST(AnswerVersionsTest, AVersionOfALaterCutEndsThoseOfEarlierCuts) {
 
 // A version is not put back, and nothing changes (the user file, the versions kept), when the user
 // file is open in a program, when the version answers an earlier cut than the file in place, or
-// when the file in place cannot be kept since the versions have reached their bound.
+// when the file in place cannot be kept since the versions have reached their bound (passed already
+// by answers that went in place, with none held elsewhere to make room).
 TEST(PutBackVersionTest, ARefusedPutBackChangesNothing) {
     const QString laterCut = QStringLiteral("20250401T090000Z-00000002");
     const struct {
@@ -217,12 +228,13 @@ TEST(PutBackVersionTest, ARefusedPutBackChangesNothing) {
         const QByteArray inPlace = held.readAll();
         held.close();
 
-        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path);
+        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path, testKeys());
         VersionFacts facts;
         facts.cutId = QString::fromLatin1(c.versionCut);
-        ASSERT_EQ(versions.keep(path, "the version", facts), workbooks::AnswerVersions::Kept::New);
-        for (std::size_t i = 1; c.full && i < workbooks::AnswerVersions::kMaxVersions; ++i)
-            ASSERT_EQ(versions.keep(path, "another " + QByteArray::number(qulonglong(i)), {}),
+        ASSERT_EQ(versions.keep(path, "the version", facts, {}), workbooks::AnswerVersions::Kept::New);
+        const workbooks::AnswerVersions::Room pastTheBound{{}, {}, true};
+        for (std::size_t i = 0; c.full && i < workbooks::AnswerVersions::kMaxVersions; ++i)
+            ASSERT_EQ(versions.keep(path, "another " + QByteArray::number(qulonglong(i)), {}, pastTheBound),
                       workbooks::AnswerVersions::Kept::New);
         if (c.lockFile) {
             QFile lock(platform::sys::WorkbookLockFilePath(path));
@@ -233,7 +245,7 @@ TEST(PutBackVersionTest, ARefusedPutBackChangesNothing) {
             readAll(workbooks::AnswerVersionsFolder(path) + QStringLiteral("/index.json"));
 
         const workbooks::PutBackOutcome outcome =
-            workbooks::PutBackVersion(path, workbooks::BytesDigest("the version"));
+            workbooks::PutBackVersion(path, workbooks::BytesDigest("the version"), testKeys());
         EXPECT_FALSE(outcome.done);
         EXPECT_TRUE(outcome.text.contains(QString::fromLatin1(c.told))) << outcome.text.toStdString();
         EXPECT_TRUE(outcome.text.endsWith(QStringLiteral("The user file was not changed.")))

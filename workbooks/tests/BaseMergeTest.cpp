@@ -10,7 +10,6 @@
 #include "support/FullFolderDisk.h"
 #include "workbooks/BaseKeys.h"
 #include "workbooks/MasterSaves.h"
-#include "workbooks/RestoredMaster.h"
 #include "workbooks/UpdateRunReport.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/cUpdate.h"
@@ -57,20 +56,6 @@ protected:
         markReturned(path);
     }
 
-    // An edit run in which the administrator types her own values over some of the user's.
-    void editRun(const QMap<QString, QString>& corrections) {
-        whenReviewing([corrections](core::frmWait& wait) {
-            platform::ui::DataGrid& grid = *wait.dtChangedData();
-            for (int row = 0; row < grid.rowCount(); ++row)
-                if (corrections.contains(grid.cellText(row, 0)))
-                    grid.setCellValue(row, 3, corrections.value(grid.cellText(row, 0)));
-            wait.cmdContinue()->click();
-        });
-        testsupport::ScopedScriptedUi ui;
-        run(workbooks::kEditChanges);
-        EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
-    }
-
     // A sheet "Heads" of values and labels alone, in its own master workbook made with openpyxl.
     QString headsMaster() {
         const QString path = masters_ + QStringLiteral("/Heads.xlsx");
@@ -96,29 +81,6 @@ protected:
                                  {QStringLiteral("edit"), path, QString::fromUtf8(json)});
         if (userFile)
             markReturned(path);
-    }
-
-    // The administrator types into the master in Lumisheet and saves it there, which records the
-    // save as the program's own (lumicell's CAppClass).
-    static void setMasterCell(const QString& path, const char* address, const QString& typed) {
-        std::unique_ptr<platform::sheet::Workbook> book = platform::sheet::Workbook::open(path);
-        book->sheet(QStringLiteral("Sales"))
-            .setEntry(*platform::sheet::CellAddress::parseA1(QString::fromLatin1(address)), typed);
-        book->save();
-        book->close();
-        platform::db::Connection cnn = openMaster();
-        workbooks::RecordSaveIfMaster(cnn, path);
-    }
-
-    static QByteArray bytesOf(const QString& path) {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        return file.readAll();
-    }
-    static void putBack(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
     }
 };
 
@@ -504,79 +466,6 @@ TEST_F(BaseMergeTest, ABaseThatCannotBeWrittenIsSaidOnceAndItsFileWaits) {
     EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
     EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
     EXPECT_EQ(cell(master_, "Sales", "B4"), "333");
-}
-
-// The master is put back from a copy taken before Ann's 521 and Bob's 522 were merged (and before
-// the correction of Ann's C3 in the edit review). At the next run, one question for the master lists
-// both lost values, not the corrected cell; Yes writes them back, Enter keeps the master and books
-// them. Either way Ann's new change goes in, and the question does not come again. A value the
-// administrator typed into the master and saved in Lumisheet is no lost answer: nothing is asked.
-TEST_F(BaseMergeTest, AMasterPutBackFromACopyIsNoticedOnce) {
-    for (const bool yes : {true, false}) {
-        SCOPED_TRACE(yes ? "Yes" : "Enter");
-        execute("DELETE FROM Errors");
-        freshMaster();
-        cut();
-        const QByteArray copy = bytesOf(master_);
-        const QString sales = userFile("North", "Sales");
-        const QString costs = userFile("South", "Costs");
-        const QString own = ownCopy(sales);
-        reply(own, sales, {{"B2", "521"}, {"C3", "250"}}, false);
-        editRun({{QStringLiteral("C3"), QStringLiteral("240")}});
-        returnFile(costs, {{"B2", "522"}});
-        {
-            testsupport::ScopedScriptedUi ui;
-            run(workbooks::kAcceptChanges);
-            ASSERT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
-        }
-        putBack(master_, copy);
-        const QString costsBefore = cell(master_, "Costs", "B2");
-
-        reply(own, sales, {{"C2", "115"}}, false);
-        testsupport::ScopedScriptedUi ui;
-        if (yes)
-            ui->answerMessages({Answer::Yes});
-        else
-            ui->pressEnter();
-        run(workbooks::kAcceptChanges);
-        ASSERT_EQ(ui->asked().size(), 1u) << ui->messageTexts().join('|').toStdString();
-        const QString asked = ui->messageTexts().front();
-        EXPECT_TRUE(asked.startsWith(QStringLiteral("Budget.xlsx is not the file the update run saved on ")))
-            << asked.toStdString();
-        EXPECT_TRUE(
-            asked.contains(workbooks::kRestoredCellLine.arg("Sales.xlsx", "Sales", "B2", "100", "521")))
-            << asked.toStdString();
-        EXPECT_TRUE(
-            asked.contains(workbooks::kRestoredCellLine.arg("Costs.xlsx", "Costs", "B2", costsBefore, "522")))
-            << asked.toStdString();
-        EXPECT_FALSE(asked.contains(QStringLiteral("C3"))) << "the corrected cell is the administrator's";
-        EXPECT_EQ(ui->asked().front().defaultAnswer, Answer::No);
-
-        EXPECT_EQ(cell(master_, "Sales", "B2"), yes ? "521" : "100");
-        EXPECT_EQ(cell(master_, "Costs", "B2"), yes ? QStringLiteral("522") : costsBefore);
-        EXPECT_EQ(cell(master_, "Sales", "C2"), "115") << "her new change goes in";
-        EXPECT_EQ(cell(master_, "Sales", "C3"), "210") << "the copy's value; no answer of hers is lost there";
-        EXPECT_EQ(
-            rows("SELECT UF_name, A1Style, MF_Value, Change_Value, Sync_Error FROM Errors ORDER BY UF_name"),
-            yes ? QStringList()
-                : (QStringList{"Costs.xlsx|B2|" + costsBefore + "|522|1", "Sales.xlsx|B2|100|521|1"}));
-
-        reply(own, sales, {{"B4", "333"}}, false);
-        testsupport::ScopedScriptedUi again;
-        run(workbooks::kAcceptChanges);
-        EXPECT_TRUE(again->asked().empty())
-            << "asked once: " << again->messageTexts().join('|').toStdString();
-        EXPECT_EQ(cell(master_, "Sales", "B4"), "333");
-
-        // The administrator's own edit, saved in Lumisheet: the master is the file the program knows.
-        setMasterCell(master_, "B2", QStringLiteral("600"));
-        reply(own, sales, {{"C4", "444"}}, false);
-        testsupport::ScopedScriptedUi edited;
-        run(workbooks::kAcceptChanges);
-        EXPECT_TRUE(edited->asked().empty()) << edited->messageTexts().join('|').toStdString();
-        EXPECT_EQ(cell(master_, "Sales", "B2"), "600");
-        EXPECT_EQ(cell(master_, "Sales", "C4"), "444");
-    }
 }
 
 // Whatever became of the base of a file whose cut is known -- deleted, cut short, another file's,

@@ -332,11 +332,14 @@ TEST_F(CreateUserFilesTest, ASecondCutCountsVersionsNotDecidedYetAsWaitingAnswer
         QDir(masters_ + "/North").removeRecursively();
         cut();
         const QString sales = userFile("North", "Sales");
-        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(sales);
+        platform::db::Connection cnn = openMaster();
+        const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn);
+        workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(sales, keys);
         workbooks::VersionFacts facts;
         facts.cutId = scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {sales}).toString();
         facts.setAside = QString::fromLatin1(c.setAside);
-        ASSERT_EQ(versions.keep(sales, "an answer of Ann's", facts), workbooks::AnswerVersions::Kept::New);
+        ASSERT_EQ(versions.keep(sales, "an answer of Ann's", facts, {}),
+                  workbooks::AnswerVersions::Kept::New);
         const QByteArray asCut = digest(sales);
 
         testsupport::ScopedScriptedUi ui;
@@ -351,7 +354,7 @@ TEST_F(CreateUserFilesTest, ASecondCutCountsVersionsNotDecidedYetAsWaitingAnswer
             EXPECT_TRUE(ui->messageTexts().isEmpty()) << ui->messageTexts().join('|').toStdString();
         }
         EXPECT_EQ(digest(sales) == asCut, c.asked) << "Enter keeps the file";
-        EXPECT_EQ(workbooks::AnswerVersions::read(sales).versions().size(), 1u);
+        EXPECT_EQ(workbooks::AnswerVersions::read(sales, keys).versions().size(), 1u);
     }
 }
 

@@ -7,14 +7,18 @@
 #include "core/cOptions.h"
 #include "core/frmWait.h"
 #include "platform/db/SqlText.h"
+#include "platform/sheet/Application.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "platform/sys/FileFacts.h"
 #include "platform/ui/DataGrid.h"
+#include "support/LibreOfficeEdit.h"
 #include "workbooks/CheckUserFilesExist.h"
 #include "workbooks/CreateUserFiles.h"
+#include "workbooks/MasterSaves.h"
 #include "workbooks/UpdateRun.h"
 #include "workbooks/UserFileTableSync.h"
+#include "workbooks/cUpdate.h"
 #include "workbooks/tests/BudgetFixture.h"
 
 #include <QDir>
@@ -82,7 +86,10 @@ protected:
     // The master workbook as LibreOffice saved it, for the next case of a table.
     // A round starts from nothing: the master copied again, the user files of the round before
     // gone (a cut would ask before replacing their answers, which no run merged).
+    // The program knows nothing of the master it has not saved yet.
     void freshMaster() {
+        execute("DELETE FROM MasterSaves");
+        execute("DELETE FROM MasterWrites");
         QFile::remove(master_);
         copyMaster(QStringLiteral("Budget.xlsx"), masters_);
         for (const char* folder : {"North", "South"})
@@ -95,6 +102,41 @@ protected:
         workbooks::UpdateMasterFilesCommand({budget, folder, mode});
     }
 
+    // The two programs' update runs: Lumidesk's over the budget's masters (run), and the add-in's into
+    // the master open in the program that hosts it, saved afterwards and closed.
+    enum class Program { Lumidesk, AddIn };
+    static const char* nameOf(Program program) {
+        return program == Program::Lumidesk ? "Lumidesk" : "the add-in";
+    }
+    void runIn(Program program, const QString& mode) {
+        if (program == Program::Lumidesk) {
+            run(mode);
+            return;
+        }
+        platform::sheet::Application host;
+        platform::sheet::Workbook& book = host.open(master_);
+        core::gOptions->BudgetNameContext = QStringLiteral("Plan");
+        workbooks::UpdateRequest request{QStringLiteral("Plan"), {}, mode};
+        request.requester = QStringLiteral("LumiXL");
+        request.openMaster = workbooks::OpenMaster{&host, &book, true};
+        workbooks::UpdateMasterFilesCommand(request);
+        host.closeAll();
+    }
+
+    // The workbook at `from` typed into with LibreOffice (B2 = b2) in the time zone tz, its clock
+    // moved by libfaketime's offset (none when empty), and saved at `to`. LibreOffice writes its
+    // local time marked as UTC.
+    static void saveWithLibreOffice(const QString& from, const QString& to, int b2, const QString& tz,
+                                    const QString& shift = {}) {
+        if (from != to) {
+            QFile::remove(to);
+            ASSERT_TRUE(QFile::copy(from, to));
+        }
+        const testsupport::ProgramResult saved =
+            testsupport::editWithLibreOfficeIn(to, QStringLiteral(R"([[1, "B2", "%1"]])").arg(b2), tz, shift);
+        ASSERT_TRUE(saved.finished && saved.exitCode == 0) << saved.err.toStdString();
+    }
+
     // A cell of the master as the workbook layer reads it: its formula, or its value.
     static QString
     cell(const QString& path, const char* sheet, const char* address, bool formula = false,
@@ -105,6 +147,43 @@ protected:
         const QString text = formula ? ws.formula(ref) : ws.value(ref).toText();
         book->close();
         return text;
+    }
+
+    // An edit run in which the administrator types her own values over some of the user's.
+    void editRun(const QMap<QString, QString>& corrections) {
+        whenReviewing([corrections](core::frmWait& wait) {
+            platform::ui::DataGrid& grid = *wait.dtChangedData();
+            for (int row = 0; row < grid.rowCount(); ++row)
+                if (corrections.contains(grid.cellText(row, 0)))
+                    grid.setCellValue(row, 3, corrections.value(grid.cellText(row, 0)));
+            wait.cmdContinue()->click();
+        });
+        testsupport::ScopedScriptedUi ui;
+        run(workbooks::kEditChanges);
+        EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+    }
+
+    // The administrator types into the master in Lumisheet and saves it there, which records the
+    // save as the program's own (lumicell's CAppClass).
+    static void setMasterCell(const QString& path, const char* address, const QString& typed) {
+        std::unique_ptr<platform::sheet::Workbook> book = platform::sheet::Workbook::open(path);
+        book->sheet(QStringLiteral("Sales"))
+            .setEntry(*platform::sheet::CellAddress::parseA1(QString::fromLatin1(address)), typed);
+        book->save();
+        platform::db::Connection cnn = openMaster();
+        workbooks::RecordSaveIfMaster(cnn, *book);
+        book->close();
+    }
+
+    static QByteArray bytesOf(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll();
+    }
+    static void putBack(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
     // The merge state of a user file: UserFile_Update, Corrupt_Error, File_Missing, and whether

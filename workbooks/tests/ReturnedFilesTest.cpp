@@ -8,7 +8,6 @@
 #include "core/cOptions.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
-#include "support/ChildProcess.h"
 #include "support/FileClock.h"
 #include "support/TestEnvironment.h"
 #include "workbooks/AnswerOrder.h"
@@ -437,16 +436,19 @@ TEST_F(ReturnedFilesTest, AVersionPutBackInPlaceIsMergedByTheNextRun) {
     run(workbooks::kAcceptChanges);
     ASSERT_EQ(cell(master_, "Sales", "B2"), "175");
     const QByteArray correction = readAll(path);
-    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path);
+    platform::db::Connection cnn = openMaster();
+    const workbooks::BaseKeys keys = workbooks::BaseKeysOf(cnn);
+    workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(path, keys);
     workbooks::VersionFacts setAside;
     setAside.cutId = scalar("SELECT Cut_ID FROM UserFileCuts WHERE UFNPath = ?", {path}).toString();
     setAside.setAside = QStringLiteral("not newer than the file held: mailed at ...");
-    ASSERT_EQ(versions.keep(path, first, setAside), workbooks::AnswerVersions::Kept::New);
+    ASSERT_EQ(versions.keep(path, first, setAside, {}), workbooks::AnswerVersions::Kept::New);
 
-    const workbooks::PutBackOutcome outcome = workbooks::PutBackVersion(path, workbooks::BytesDigest(first));
+    const workbooks::PutBackOutcome outcome =
+        workbooks::PutBackVersion(path, workbooks::BytesDigest(first), keys);
     ASSERT_TRUE(outcome.done) << outcome.text.toStdString();
     EXPECT_EQ(readAll(path), first);
-    const workbooks::AnswerVersions kept = workbooks::AnswerVersions::read(path);
+    const workbooks::AnswerVersions kept = workbooks::AnswerVersions::read(path, keys);
     EXPECT_EQ(kept.bytes(path, workbooks::BytesDigest(correction)), correction)
         << "the file replaced is kept";
     EXPECT_TRUE(kept.find(workbooks::BytesDigest(first))->setAside.isEmpty());
@@ -483,16 +485,57 @@ TEST_F(ReturnedFilesTest, ANewerFileOfAnotherWriterOrTimeZoneIsMerged) {
         const QString copy =
             testsupport::freshDir(QStringLiteral("elsewhere")) + QStringLiteral("/Sales.xlsx");
         ASSERT_TRUE(QFile::copy(path, copy));
-        QStringList args{QStringLiteral("TZ=") + QString::fromLatin1(c.tz)};
-        if (*c.shift)
-            args << QStringLiteral("faketime") << QStringLiteral("-f") << QString::fromLatin1(c.shift);
-        args << testsupport::python() << testsupport::fixturePath(QStringLiteral("lo_cells.py"))
-             << QStringLiteral("edit") << copy << QStringLiteral(R"([[1, "B2", "175"]])");
-        const testsupport::ProgramResult saved = testsupport::runProgram(QStringLiteral("env"), args);
-        ASSERT_TRUE(saved.finished && saved.exitCode == 0) << saved.err.toStdString();
+        saveWithLibreOffice(copy, copy, 175, QString::fromLatin1(c.tz), QString::fromLatin1(c.shift));
         writeAll(path, readAll(copy));
         touchLater(path, 600); // past the time the run before recorded
         run(workbooks::kAcceptChanges);
+        EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
+        EXPECT_EQ(cell(master_, "Sales", "B2"), "175");
+        EXPECT_EQ(errorCount(), 0);
+    }
+}
+
+// On the path of a user file cut before cuts were recorded, Ann's answer is taken by Get Mail and
+// merged: saved by LibreOffice in Tokyo on a clock ten hours behind. Her correction, saved by
+// LibreOffice in New York, is put on the path by hand. LibreOffice writes its local time marked as
+// UTC, so the correction's save time reads hours before the answer's. A save time alone is no
+// evidence: the update run of either program merges the correction, with the master's cells on disk.
+TEST_F(ReturnedFilesTest, OneWritersSaveTimesInTwoTimeZonesRefuseNoFilePutByHand) {
+    for (const Program program : {Program::Lumidesk, Program::AddIn}) {
+        SCOPED_TRACE(nameOf(program));
+        execute("DELETE FROM Errors");
+        freshMaster();
+        cut();
+        const QString path = userFile("North", "Sales");
+        execute("DELETE FROM UserFileCuts");
+        ASSERT_TRUE(QDir(QFileInfo(path).path() + QStringLiteral("/.lumivane")).removeRecursively());
+        unstamp(path);
+        const QString elsewhere =
+            testsupport::freshDir(QStringLiteral("ann")) + QStringLiteral("/Sales.xlsx");
+        saveWithLibreOffice(path, elsewhere, 150, QStringLiteral("Asia/Tokyo"), QStringLiteral("-10h"));
+        const QByteArray first = readAll(elsewhere);
+        writeAll(path, first);
+        markReturned(path);
+        // As Get Mail keeps and notes an answer it puts in place.
+        {
+            platform::db::Connection cnn = openMaster();
+            workbooks::AnswerVersions versions =
+                workbooks::AnswerVersions::read(path, workbooks::BaseKeysOf(cnn));
+            workbooks::VersionFacts facts = workbooks::FactsOfWorkbook(first);
+            facts.arrivedAt = QDateTime::currentDateTimeUtc();
+            facts.sender = QStringLiteral("ann@example.org");
+            facts.taken = workbooks::TakenNote{{}, facts.arrivedAt, {}};
+            ASSERT_EQ(versions.keep(path, first, facts, {}), workbooks::AnswerVersions::Kept::New);
+        }
+        testsupport::ScopedScriptedUi ui;
+        runIn(program, workbooks::kAcceptChanges);
+        ASSERT_EQ(cell(master_, "Sales", "B2"), "150") << ui->messageTexts().join('|').toStdString();
+
+        saveWithLibreOffice(elsewhere, elsewhere, 175, QStringLiteral("America/New_York"));
+        writeAll(path, readAll(elsewhere));
+        touchLater(path, 600); // past the time the run before recorded
+        ui->clear();
+        runIn(program, workbooks::kAcceptChanges);
         EXPECT_TRUE(ui->asked().empty()) << ui->messageTexts().join('|').toStdString();
         EXPECT_EQ(cell(master_, "Sales", "B2"), "175");
         EXPECT_EQ(errorCount(), 0);
