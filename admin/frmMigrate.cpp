@@ -12,6 +12,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/WindowPlace.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -44,7 +45,7 @@ platform::ui::ListBox* budgetList(QWidget* parent, const QString& name, const QS
 } // namespace
 
 frmMigrate::frmMigrate(QWidget* owner)
-    : QWidget(owner, Qt::Window) {
+    : QWidget(owner, platform::ui::ownedWindowFlags(owner)) {
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("Migrate Budgets"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -123,7 +123,7 @@ void rebuildSuperAdminIdentifier() {
 } // namespace
 
 frmSuperAdmin::frmSuperAdmin(QWidget* owner)
-    : QWidget(owner, Qt::Window) {
+    : QWidget(owner, platform::ui::ownedWindowFlags(owner)) {
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("Super-Admin Configure"));
     setAttribute(Qt::WA_DeleteOnClose);

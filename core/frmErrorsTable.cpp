@@ -63,7 +63,7 @@ void tell(const QString& text) {
 } // namespace
 
 frmErrorsTable::frmErrorsTable(QWidget* owner)
-    : QWidget(owner, Qt::Window) {
+    : QWidget(owner, platform::ui::ownedWindowFlags(owner)) {
     setObjectName(QStringLiteral("frmErrorsTable"));
     setWindowTitle(QStringLiteral("Errors Table"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -74,39 +74,34 @@ frmErrorsTable::frmErrorsTable(QWidget* owner)
 void frmErrorsTable::buildControls() {
     lblOrigValue_ = new QLabel(QStringLiteral("Original value"), this);
     lblOrigValue_->setObjectName(QStringLiteral("lblOrigValue"));
-    lblOrigValue_->setGeometry(Twips::rect(120, 2160, 2000, 255));
     tbxOrigValue_ = new QLineEdit(this);
     tbxOrigValue_->setObjectName(QStringLiteral("tbxOrigValue"));
     tbxOrigValue_->setToolTip(kValueTip);
-    tbxOrigValue_->setGeometry(Twips::rect(120, 2415, 5250, 315));
 
     lblChangeValue_ = new QLabel(QStringLiteral("Changed Value"), this);
     lblChangeValue_->setObjectName(QStringLiteral("lblChangeValue"));
-    lblChangeValue_->setGeometry(Twips::rect(5610, 2160, 2000, 255));
     tbxChangedValue_ = new QLineEdit(this);
     tbxChangedValue_->setObjectName(QStringLiteral("tbxChangedValue"));
     tbxChangedValue_->setToolTip(kValueTip);
-    tbxChangedValue_->setGeometry(Twips::rect(5610, 2415, 5250, 315));
 
     cbxMode_ = new platform::ui::ComboList(this, platform::ui::ComboList::Style::DropDownList);
     cbxMode_->setObjectName(QStringLiteral("cbxMode"));
-    cbxMode_->setGeometry(Twips::rect(120, 3720, 2000, 315));
     connect(cbxMode_, &platform::ui::ComboList::changed, this, &frmErrorsTable::cbxMode_Change);
 
     cmdDeleteErrors_ = new QPushButton(QStringLiteral("Delete"), this);
     cmdDeleteErrors_->setObjectName(QStringLiteral("cmdDeleteErrors"));
-    cmdDeleteErrors_->setGeometry(Twips::rect(8280, 3720, 1215, 375));
     connect(cmdDeleteErrors_, &QPushButton::clicked, this, &frmErrorsTable::cmdDeleteErrors_Click);
 
     cmdCloseErrors_ = new QPushButton(QStringLiteral("Close"), this);
     cmdCloseErrors_->setObjectName(QStringLiteral("cmdCloseErrors"));
-    cmdCloseErrors_->setGeometry(Twips::rect(9600, 3720, 1215, 375));
     connect(cmdCloseErrors_, &QPushButton::clicked, this, &frmErrorsTable::cmdCloseErrors_Click);
 
     // Made last, so it lies over the value boxes while it is tall.
     dtErrors_ = new DataGrid(this);
     dtErrors_->setObjectName(QStringLiteral("dtErrors"));
     dtErrors_->setGeometry(Twips::rect(120, 60, 10695, kErrorsGridHeightTwips));
+    // The view sets the grid's height; the window's growth is added to it.
+    dtErrors_->installEventFilter(this);
     connect(dtErrors_, &DataGrid::cellClicked, this,
             [this](int row, int column, platform::ui::ClickArea area) {
                 if (area == platform::ui::ClickArea::Cell)
@@ -121,6 +116,7 @@ void frmErrorsTable::Form_Load() {
     trapped([this] {
         platform::ui::placeOnOwner(*this, QRect(0, 0, kWidthTwips, kHeightTwips));
         dtErrors_->setHeightTwips(kErrorsGridHeightTwips);
+        followWindowSize();
         becomeActiveForm();
 
         dtErrors_->setColumns({
@@ -150,6 +146,47 @@ void frmErrorsTable::Form_Load() {
         LoadErrorsGrid(kErrorsView, 0);
         showValuesOf(0);
     });
+}
+
+// Each control at its design place (twips), and how much of the window's growth beyond its design
+// size it takes, in halves: the grid grows with the window, the value boxes share its new width
+// below it, and the controls of the bottom row keep their distance from the bottom (the buttons
+// also from the right edge).
+void frmErrorsTable::followWindowSize() {
+    const QSize grown = (size() - Twips::size(kWidthTwips, kHeightTwips)).expandedTo(QSize(0, 0));
+    const struct {
+        QWidget* control;
+        QRect design;
+        int moveX, growX, moveY; // halves of the growth
+    } places[] = {
+        {lblOrigValue_, Twips::rect(120, 2160, 2000, 255), 0, 0, 2},
+        {tbxOrigValue_, Twips::rect(120, 2415, 5250, 315), 0, 1, 2},
+        {lblChangeValue_, Twips::rect(5610, 2160, 2000, 255), 1, 0, 2},
+        {tbxChangedValue_, Twips::rect(5610, 2415, 5250, 315), 1, 1, 2},
+        {cbxMode_, Twips::rect(120, 3720, 2000, 315), 0, 0, 2},
+        {cmdDeleteErrors_, Twips::rect(8280, 3720, 1215, 375), 2, 0, 2},
+        {cmdCloseErrors_, Twips::rect(9600, 3720, 1215, 375), 2, 0, 2},
+    };
+    for (const auto& place : places)
+        place.control->setGeometry(place.design.x() + grown.width() * place.moveX / 2,
+                                   place.design.y() + grown.height() * place.moveY / 2,
+                                   place.design.width() + grown.width() * place.growX / 2,
+                                   place.design.height());
+    const QSize grid = Twips::size(10695, dtErrors_->heightTwips()) + grown;
+    if (dtErrors_->size() != grid)
+        dtErrors_->setFixedSize(grid);
+}
+
+void frmErrorsTable::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    followWindowSize();
+}
+
+bool frmErrorsTable::eventFilter(QObject* watched, QEvent* event) {
+    // A view's height set on the grid: the window's growth is added again.
+    if (watched == dtErrors_ && event->type() == QEvent::Resize)
+        followWindowSize();
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmErrorsTable::becomeActiveForm() {

@@ -8,7 +8,8 @@
 // window loads it and prints its grid. Every row keeps its Errors row number (ID) in a
 // hidden last column: Delete removes the row by that number, since rows written in the same
 // second share their date. The window makes itself the active data window when it loads and
-// whenever it or its grid is clicked, so LoadErrorsGrid fills this window's grid.
+// whenever it or its grid is clicked, so LoadErrorsGrid fills this window's grid. The grid grows
+// with the window (each view's height is its height at the design size).
 #pragma once
 
 #include <QWidget>
@@ -68,10 +69,14 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void Form_Load();
+    // Places the controls for the window's size: the grid grows with the window.
+    void followWindowSize();
     void becomeActiveForm();
     void showValuesOf(int row);
     void clearValues();

@@ -11,7 +11,6 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowPlace.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -57,9 +56,8 @@ bool bigLayoutWanted() {
 // The window the run was started from: the active one, else the program's main window. The
 // wait window opens centred on it and stays above it.
 QWidget* ownerOfRun() {
-    if (QWidget* active = QApplication::activeWindow(); active && !qobject_cast<frmWait*>(active))
-        return active;
-    return platform::ui::menuHost();
+    QWidget* owner = platform::ui::dialogOwner();
+    return qobject_cast<frmWait*>(owner) ? platform::ui::menuHost() : owner;
 }
 
 } // namespace
@@ -89,7 +87,8 @@ void frmWait::unload() {
 }
 
 frmWait::frmWait(bool big)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    // A dialog-type window: the window manager keeps it above the owner it is made a transient of.
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , big_(big) {
     setObjectName(QStringLiteral("frmWait"));
     setWindowTitle(appTitle());
@@ -157,6 +156,10 @@ void frmWait::buildControls() {
     lblSysOperation_->setFont(frame1_->font());
     lbldbTableLabel_ = addCaption(QStringLiteral("lbldbTableLabel"), QStringLiteral("db Table:"), 2400);
     lblTableStatus_ = addValue(QStringLiteral("lblTableStatus"), kValueLeft, 2400, kValueWidth);
+    // In the free row between the user file and the worksheet, across the frame.
+    lblReview_ = addValue(QStringLiteral("lblReview"), kCaptionLeft, 1000, kCaptionWidth + kValueWidth + 105);
+    lblReview_->setText(kReviewWaitingText);
+    lblReview_->hide();
 
     // The second, small "db Table:" pair sits left of the progress bar.
     lbldbTable2Label_ = addCaption(QStringLiteral("lbldbTable2Label"), QStringLiteral("db Table:"), 1920);
@@ -209,6 +212,10 @@ void frmWait::applyLayout() {
     cmdContinue_->setVisible(big_);
     cmdCancelOps_->setGeometry(Twips::rect(3600, big_ ? 5160 : 2850, 1215, 300));
     dtChangedData_->setVisible(big_);
+}
+
+void frmWait::showReviewWaiting(bool waiting) {
+    lblReview_->setVisible(waiting);
 }
 
 void frmWait::cmdCancelOps_Click() {

@@ -2,7 +2,7 @@
 // it, shows it modeless, writes the value labels and the progress bar at each step, asks
 // PollCancel whether the user pressed Cancel, and unloads it at the end. Preview and edit
 // runs load it in the big layout, which adds the changes grid and Continue, and wait on it
-// while the user reviews the changes.
+// while the user reviews the changes; a line below the frame's heading then says so.
 //
 // The layout is chosen once, when the window loads, from gOptions->FrmWaitBig. Controls carry
 // their form names as objectName. While the window is loaded it holds a RunGuard token, so
@@ -68,6 +68,12 @@ public:
     QPushButton* cmdCancelOps() const { return cmdCancelOps_; }
     // The changed cells under review: "Cells Label", "Current Value", "Accepted", "Changed Value".
     platform::ui::DataGrid* dtChangedData() const { return dtChangedData_; }
+    // The line under the frame's heading that says the run waits for Continue, shown while a
+    // review waits (kReviewWaitingText).
+    QLabel* lblReview() const { return lblReview_; }
+    static inline const QString kReviewWaitingText =
+        QStringLiteral("Waiting for Continue: check the changes below.");
+    void showReviewWaiting(bool waiting);
 
     // True when Cancel was pressed since the last poll (the tick is taken back); lets window
     // events through for up to the given seconds (about a hundredth of a second by default) so
@@ -125,6 +131,7 @@ private:
     QPushButton* cmdContinue_ = nullptr;
     QPushButton* cmdCancelOps_ = nullptr;
     platform::ui::DataGrid* dtChangedData_ = nullptr;
+    QLabel* lblReview_ = nullptr;
 
     static QPointer<frmWait> instance_;
 };

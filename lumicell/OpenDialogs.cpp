@@ -36,4 +36,9 @@ SinkTarget* RegisteredMainDialog(MainDialog which) {
     return registration.window ? registration.target : nullptr;
 }
 
+void WorksheetRecordsChanged() {
+    if (SinkTarget* run = RegisteredMainDialog(MainDialog::Run))
+        run->retarget();
+}
+
 } // namespace lumicell

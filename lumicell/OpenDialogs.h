@@ -41,4 +41,8 @@ void RegisterMainDialog(MainDialog which, QObject* window, SinkTarget* target);
 // The registered dialog, or null when none is registered or its window is gone.
 SinkTarget* RegisteredMainDialog(MainDialog which);
 
+// Build Budget changed the worksheet records that Run Budget lists (a sheet picked or let go, a
+// folder chosen): an open Run Budget lists them again.
+void WorksheetRecordsChanged();
+
 } // namespace lumicell

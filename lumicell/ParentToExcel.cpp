@@ -8,7 +8,6 @@
 
 #include <QEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 namespace lumicell {
@@ -48,33 +47,6 @@ private:
     QPointer<QWidget> owner_;
 };
 
-const QString kKeeperName = QStringLiteral("keepAboveOwner");
-
-// Keeps a shown dialog above its owner: each time the owner is activated (a click on a workbook's
-// tab, to re-target Run Budget) the dialog is raised over it again, without taking the focus.
-class KeepAboveOwner : public QObject {
-public:
-    KeepAboveOwner(QWidget& window, QWidget& owner)
-        : QObject(&window)
-        , window_(&window) {
-        setObjectName(kKeeperName);
-        owner.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate && window_ && window_->isVisible())
-            QTimer::singleShot(0, window_, [window = window_] {
-                if (window && window->isVisible())
-                    window->raise();
-            });
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<QWidget> window_;
-};
-
 } // namespace
 
 QWidget* ExcelWindow() {
@@ -86,11 +58,10 @@ void ParentToExcel(QWidget& window) {
     QWidget* owner = ExcelWindow();
     if (!owner)
         return;
-    // A child keeps its window flags only when they are given again with the new parent.
+    // An owned window, which the window manager keeps above the main window (a click on a
+    // workbook's tab, to re-target Run Budget, raises the main window).
     if (window.parentWidget() != owner)
-        window.setParent(owner, window.windowFlags() | Qt::Window);
-    if (!window.findChild<QObject*>(kKeeperName, Qt::FindDirectChildrenOnly))
-        new KeepAboveOwner(window, *owner);
+        window.setParent(owner, platform::ui::ownedWindowFlags(owner));
     if (!window.isVisible() && !window.findChild<QObject*>(kPlacerName, Qt::FindDirectChildrenOnly))
         new PlaceOverOwnerOnShow(window, *owner);
 }

@@ -553,6 +553,8 @@ bool frmRun::runOk(int tab) {
         opts.FrmWaitBig = false;
         LoadRunStatusGrids(*this);
         FillSendMailGridXL(*this);
+        // The caption's "[Updated: ...]" names the merge just made.
+        setCaptionOfTab(tab);
         return true;
     }
     case kSendTab:
@@ -584,10 +586,15 @@ void frmRun::cmdClear_Click() {
     FillSendMailGridXL(*this);
 }
 
+// The versions of the active master's user files, showing the one of the status grid's current row.
 void frmRun::cmdVersions_Click() {
     const cOptions& opts = options();
-    if (mail::frmVersions* window =
-            mail::ShowVersions(mail::CutUserFilePaths(opts.BudgetNameContext, opts.MasterFilename), this))
+    const int row = dtViewBS_->currentRow();
+    const QString chosen = row >= 0 && row < dtViewBS_->rowCount()
+                               ? mail::CutUserFilePath(opts.BudgetNameContext, dtViewBS_->cellText(row, 0))
+                               : QString();
+    if (mail::frmVersions* window = mail::ShowVersions(
+            mail::CutUserFilePaths(opts.BudgetNameContext, opts.MasterFilename), this, chosen))
         connect(window, &mail::frmVersions::versionPutBack, this, [this] { LoadRunStatusGrids(*this); });
 }
 

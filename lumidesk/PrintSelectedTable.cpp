@@ -5,6 +5,7 @@
 #include "core/AppTitle.h"
 #include "core/ErrorMessage.h"
 #include "core/FormUnload.h"
+#include "core/cConnection.h"
 #include "core/frmErrorsTable.h"
 #include "lumidesk/ShellLinks.h"
 #include "lumidesk/frmDataTable.h"
@@ -21,7 +22,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <functional>
 #include <optional>
 
@@ -90,8 +90,10 @@ DataGrid* loadedGrid(const PrintableGrid& target) {
     return window ? window->findChild<DataGrid*>(target.grid) : nullptr;
 }
 
+// The save dialog opens in the data folder, where the program writes what is the administrator's
+// (never in the folder the process was started from).
 std::optional<QString> askPdfPath(const QString& document) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = core::gCnn ? core::gCnn->DataFolder() : QString();
     platform::ui::FileRequest request;
     request.title = QStringLiteral("Print to PDF");
     request.filter = QStringLiteral("PDF files (*.pdf)");

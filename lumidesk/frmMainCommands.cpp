@@ -18,11 +18,13 @@
 #include "lumidesk/DesktopSettings.h"
 #include "lumidesk/ShellLinks.h"
 #include "lumidesk/UpdateWorkbooks.h"
+#include "lumidesk/frmDataTable.h"
 #include "lumidesk/frmMain.h"
 #include "lumistore/Lumistore.h"
 #include "mail/MailContext.h"
 #include "mail/MailServices.h"
 #include "mail/frmVersions.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/LoadedWindows.h"
 #include "platform/ui/Ui.h"
 #include "wizard/WizardServices.h"
@@ -77,6 +79,18 @@ mail::PasswordView explorerPasswordView() {
         return {};
     return {explorer->findChild<QLineEdit*>(QStringLiteral("tbxPassword")),
             explorer->findChild<QAbstractButton*>(QStringLiteral("chkSavePW"))};
+}
+
+// The path of the user file of the Budgets Explorer's current row; empty when there is none.
+QString explorerChosenUserFile() {
+    const auto* explorer =
+        qobject_cast<frmDataTable*>(platform::ui::LoadedWindows::find(frmDataTable::kFormName));
+    const platform::ui::DataGrid* grid = explorer ? explorer->dtUFStatus() : nullptr;
+    const int row = grid ? grid->currentRow() : -1;
+    if (row < 0 || row >= grid->rowCount())
+        return {};
+    return mail::CutUserFilePath(grid->cellText(row, frmDataTable::kBudgetName),
+                                 grid->cellText(row, frmDataTable::kUserFilename));
 }
 
 void focusExplorerPassword() {
@@ -198,9 +212,10 @@ void frmMain::mnuGetMail_Click() {
     busy(false);
 }
 
-// The versions kept of the budget context's user files (of every budget without a context).
+// The versions kept of the budget context's user files (of every budget without a context),
+// showing the one chosen in the Budgets Explorer's status grid.
 void frmMain::mnuVersions_Click() {
-    mail::ShowVersions(mail::CutUserFilePaths(mail::budgetContext()), this);
+    mail::ShowVersions(mail::CutUserFilePaths(mail::budgetContext()), this, explorerChosenUserFile());
 }
 
 void frmMain::mnuOptions_Click() {

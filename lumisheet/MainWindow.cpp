@@ -13,6 +13,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "platform/ui/ProgramIcons.h"
+#include "platform/ui/WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -54,6 +55,8 @@ MainWindow::MainWindow(platform::sheet::Application& app, AddInHost* addIn, QWid
     layout->addWidget(workbooks_, 1);
     setCentralWidget(central);
     resize(1000, 700);
+    // Wherever the window manager puts it, its frame lies wholly on the screen.
+    platform::ui::keepInsideScreen(*this);
 
     connect(workbooks_, &QTabWidget::currentChanged, this, &MainWindow::onTabChosen);
     connect(&app_, &platform::sheet::Application::workbookOpened, this, &MainWindow::onWorkbookOpened);

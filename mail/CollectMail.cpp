@@ -166,7 +166,8 @@ struct SessionEnd {
     QString summary;
     bool recorded = true;
 };
-SessionEnd runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, const RobotAccount& robot) {
+SessionEnd runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, const RobotAccount& robot,
+                      QWidget* statusFrom) {
     using namespace platform::mail;
     const int count = mailbox.messageCount();
     if (count == 0) {
@@ -209,7 +210,7 @@ SessionEnd runSession(platform::mail::Pop3Mailbox& mailbox, Connection& cnn, con
     }
     // Every message read, each step committed: what could not be placed is offered in one list.
     if (mailbox.connected())
-        collection.offerOpenAnswers();
+        collection.offerOpenAnswers(statusFrom);
     if (!mailbox.connected())
         return {collection.summary()}; // the failure was told; the server keeps every message
     // What was taken from the messages marked for deletion is recorded already.
@@ -255,7 +256,7 @@ bool ReceiveReturnedFiles(const QString& password, QWidget* statusFrom) {
             tell(connectFailureText(status, robot->server, mailbox.failureText()));
             return true;
         }
-        end = runSession(mailbox, query.Cnn(), *robot);
+        end = runSession(mailbox, query.Cnn(), *robot, statusFrom);
         if (mailbox.connected())
             mailbox.quit();
     } catch (const platform::db::DbError& error) {

@@ -39,8 +39,9 @@
 // back. The server carries the deletions out when the
 // session ends (QUIT): a collection whose connection breaks deletes nothing, and the failure's
 // message names the user files replaced already. The status line then says what the collection
-// did ("3 user files replaced, 1 message kept on the mail server"). A server that cannot be
-// reached is named with its port.
+// did ("3 user files replaced, 1 message kept on the mail server"), and while the list of answers
+// to decide is up, what was replaced so far; answers left to decide are said to come again at the
+// next Get Mail. A server that cannot be reached is named with its port.
 #pragma once
 
 #include <QAbstractButton>

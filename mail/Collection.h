@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+class QWidget;
+
 namespace mail::collecting {
 
 using platform::db::Connection;
@@ -107,8 +109,29 @@ const QString kForwardedStep = QStringLiteral(
     ": ask the user whose file it forwards to send the file herself, attached to her own mail");
 // Why a copy of a kept version, from whatever address, leaves the server.
 const QString kKeptCopyText = QStringLiteral("the same as a version kept already");
-// Why a version the administrator did not choose in the list of answers to decide was set aside.
-const QString kNotChosenText = QStringLiteral("not taken at the administrator's word");
+// Why a version the administrator did not choose in the list of answers to decide was set aside,
+// as the versions kept note it; the program noted kNotChosenBeforeText before.
+const QString kNotChosenText =
+    QStringLiteral("the administrator chose another version in the list of answers to decide");
+const QString kNotChosenBeforeText = QStringLiteral("not taken at the administrator's word");
+inline bool setAsideByChoice(const QString& setAside) {
+    return setAside == kNotChosenText || setAside == kNotChosenBeforeText;
+}
+// The report's part on the answers set aside in the list (one a line, "ann@example.org: Sales.xlsx").
+const QString kChosenAgainstText =
+    QStringLiteral("These messages were deleted from the mail server, their answers set aside as chosen in "
+                   "the list of answers to decide:\n%1\nThey are kept beside their user files, in the folder "
+                   ".lumivane/versions.");
+// The status line while the list of answers to decide is up: %1 the user files replaced so far
+// ("3 user files"), %2 the answers in the list ("2 answers").
+const QString kDecidingText = QStringLiteral("%1 replaced so far; the list of answers to decide holds %2");
+// After the list was left with answers not decided: what comes next, for the status line (%1 "2
+// answers") and for the report.
+const QString kUndecidedSummaryText =
+    QStringLiteral("; the list of answers to decide comes again at the next Get Mail (%1)");
+const QString kUndecidedReportText =
+    QStringLiteral("The answers not decided stay on the mail server: the list of answers to decide comes "
+                   "again at the next Get Mail.");
 
 // An answer not taken in place that the versions kept cannot hold: they have reached their bound
 // and none of them is held elsewhere. Offered in the list of answers to decide after why it was not
@@ -160,8 +183,9 @@ public:
     }
     // Once every message was read: the answers left open, in one list; what the administrator
     // chose is done and remembered, and the messages nothing keeps any longer are marked for
-    // deletion. Shown only outside any transaction.
-    void offerOpenAnswers();
+    // deletion. Shown only outside any transaction; meanwhile the status line (of statusFrom's
+    // window, else the main window's) says what was replaced so far and what the list holds.
+    void offerOpenAnswers(QWidget* statusFrom);
     bool stopped() const { return stopped_; }
     bool notRecorded() const { return notRecorded_; }
     bool diskFull() const { return diskFull_; }
@@ -306,6 +330,8 @@ private:
     std::vector<OpenAnswer> open_;       // the answers left open, per user file, in turn
     QHash<QString, std::size_t> openAt_; // the same, by the user file's path
     QStringList notNewer_;               // the answers deleted as not newer than the file held, with why
+    QStringList chosenAgainst_;          // the answers deleted as set aside in the list
+    int undecided_ = 0;                  // the answers the list left open (Decide later)
     QStringList mended_;                 // what was mended of the versions kept, once per user file
     QSet<QString> mendedSet_;            // the user files whose versions were mended
     QStringList replaced_;               // the user files replaced, in turn, for the failure message

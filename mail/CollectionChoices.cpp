@@ -7,6 +7,7 @@
 #include "mail/frmOpenAnswers.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/StatusLine.h"
 #include "platform/ui/Ui.h"
 #include "workbooks/AnswerOrder.h"
 #include "workbooks/AnswerVersions.h"
@@ -42,9 +43,10 @@ void Collection::holdOpen(const Target& target, const workbooks::VersionFacts& h
     leave(answer.number, answer.who, answer.id, version->why);
 }
 
-void Collection::offerOpenAnswers() {
+void Collection::offerOpenAnswers(QWidget* statusFrom) {
     if (open_.empty() || stopped_)
         return;
+    int answers = 0;
     for (OpenAnswer& open : open_) {
         const workbooks::AnswerVersions versions = workbooks::AnswerVersions::read(open.path, baseKeys());
         QFile file(open.path);
@@ -57,8 +59,17 @@ void Collection::offerOpenAnswers() {
         std::vector<QStringList> cells = DifferingCells(held, kept);
         for (std::size_t n = 0; n < open.versions.size(); ++n)
             open.versions[n].differingCells = std::move(cells[n]);
+        answers += int(open.versions.size());
     }
+    platform::ui::showStatusLine(
+        statusFrom, kDecidingText.arg(
+                        platform::ui::countOf(int(replaced_.size()), QStringLiteral("user file"),
+                                              QStringLiteral("user files")),
+                        platform::ui::countOf(answers, QStringLiteral("answer"), QStringLiteral("answers"))));
     const std::vector<OpenChoice> choices = frmOpenAnswers::choose(open_);
+    for (std::size_t file = 0; file < open_.size(); ++file)
+        if (choices[file].kind == OpenChoice::Kind::Undecided)
+            undecided_ += int(open_[file].versions.size());
     for (std::size_t file = 0; file < open_.size() && !stopped_; ++file)
         decide(open_[file], choices[file]);
 }
@@ -93,8 +104,8 @@ void Collection::decide(const OpenAnswer& open, const OpenChoice& choice) {
         }
         if (!taken) {
             noteSetAside(versions, target, version.facts.digest, kNotChosenText, version.facts.mailedAt);
-            notNewer_ << version.carriers.front().who + QStringLiteral(": ") +
-                             kNotNewerText.arg(shown(version.carriers.front().attachment), kNotChosenText);
+            chosenAgainst_ << version.carriers.front().who + QStringLiteral(": ") +
+                                  shown(version.carriers.front().attachment);
         }
         // Remembered before its message is marked: a session that fails now does not ask again.
         for (const OpenVersion::Carrier& carrier : version.carriers)

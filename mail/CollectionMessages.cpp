@@ -298,6 +298,9 @@ QString Collection::summary() const {
         text += QStringLiteral(", ") +
                 platform::ui::countOf(kept, QStringLiteral("message"), QStringLiteral("messages")) +
                 QStringLiteral(" kept on the mail server");
+    if (undecided_ > 0)
+        text += kUndecidedSummaryText.arg(
+            platform::ui::countOf(undecided_, QStringLiteral("answer"), QStringLiteral("answers")));
     return text;
 }
 
@@ -320,7 +323,8 @@ QString Collection::finish() {
     // A run that stopped early has not seen every message the server holds.
     if (!stopped_)
         memory_.keepOnly(onServer);
-    if (listed.isEmpty() && earlier == 0 && notNewer_.isEmpty() && mended_.isEmpty())
+    if (listed.isEmpty() && earlier == 0 && notNewer_.isEmpty() && chosenAgainst_.isEmpty() &&
+        mended_.isEmpty() && undecided_ == 0)
         return {};
     if (earlier > 0)
         listed << (earlier == 1 ? QStringLiteral("1 message kept from earlier collections")
@@ -337,6 +341,10 @@ QString Collection::finish() {
                      QStringLiteral(
                          "\nThose that differ from the files held are kept beside them, in the folder "
                          ".lumivane/versions.");
+    if (!chosenAgainst_.isEmpty())
+        parts << kChosenAgainstText.arg(chosenAgainst_.join(QLatin1Char('\n')));
+    if (undecided_ > 0)
+        parts << kUndecidedReportText;
     if (!mended_.isEmpty())
         parts << mended_.join(QLatin1Char('\n'));
     return parts.join(QStringLiteral("\n\n"));

@@ -92,8 +92,9 @@ Collection::Placing Collection::placeAgainstHeld(const workbooks::VersionFacts& 
                                                  const QDateTime& notBefore) {
     using Verdict = workbooks::AnswerOrder::Verdict;
     // Decided once: the same bytes the administrator set aside in the list stay set aside.
-    if (answer.setAside == kNotChosenText)
-        return {Place::NotNewer, kNotChosenText, kNotNewerText.arg(name, kNotChosenText), true};
+    if (setAsideByChoice(answer.setAside))
+        return {Place::NotNewer, kNotChosenText,
+                QStringLiteral("%1 was set aside: %2").arg(name, kNotChosenText), true};
     const workbooks::AnswerOrder order = workbooks::OrderAgainstHeld(answer, held, taken, notBefore);
     if (order.verdict == Verdict::Newer)
         return {Place::Replace, {}, {}, order.certain};
@@ -241,7 +242,10 @@ void Collection::takeAttachment(const ReceivedMessage& message, const ReceivedAt
                      notKeptYet(placing.notNewer, *target), attachment.data);
             return;
         }
-        notNewer_ << answer.who + QStringLiteral(": ") + placing.notNewer;
+        if (setAsideByChoice(placing.setAside))
+            chosenAgainst_ << answer.who + QStringLiteral(": ") + name;
+        else
+            notNewer_ << answer.who + QStringLiteral(": ") + placing.notNewer;
         if (keptBefore && setsAside)
             noteSetAside(versions, *target, digest, setAside, message.date);
         return;

@@ -54,8 +54,8 @@ struct OpenChoice {
     std::size_t version = 0;
 };
 
-// For each of `others`, the cells (as "Sheet!B2") where it differs from `held` in its values, at
-// most `limit` of them and then "..."; none when either cannot be read. The file held is read once.
+// For each of `others`, the cells (as "Sheet!B2") where it differs from `held` in what was typed
+// (workbooks::DifferingCells), at most `limit` of them and then "..."; none when either cannot be read.
 std::vector<QStringList> DifferingCells(const QByteArray& held, const std::vector<QByteArray>& others,
                                         int limit = 8);
 

@@ -44,7 +44,7 @@ QString nameOf(const QString& address) {
 } // namespace
 
 frmAddAddress::frmAddAddress(QWidget* owner)
-    : QWidget(owner, owner ? Qt::Window : Qt::WindowFlags()) {
+    : QWidget(owner, platform::ui::ownedWindowFlags(owner)) {
     setObjectName(kFormName);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Add Budget Users From Lists"));

@@ -24,7 +24,7 @@ QPointer<frmMail> gLoaded;
 } // namespace
 
 frmMail::frmMail(QWidget* owner)
-    : QWidget(owner, owner ? Qt::Window : Qt::WindowFlags()) {
+    : QWidget(owner, platform::ui::ownedWindowFlags(owner)) {
     setObjectName(kFormName);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("SendMail Configuration"));

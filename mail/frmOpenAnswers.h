@@ -1,8 +1,10 @@
 // The list of the answers Get Mail could not place ("Answers to decide"): per user file, the file
-// held and each open version with its mail's date, subject and sender, when it reached the program
-// and in which message, its writer and save time (flagged when in the future or before the cut),
-// and the cells where it differs from the file held; one choice per file. "Decide later" -- also
-// Enter, Escape and the close box -- keeps everything as it is and decides nothing.
+// held and each open version -- first what decides, the cells where it differs from the file held
+// and why it is open, then its mail's date, subject and sender, when it reached the program and in
+// which message, its writer and save time (flagged when in the future or before the cut); one
+// choice per file. It opens over the window Get Mail was asked from, no larger than the screen.
+// "Decide later" -- also Enter, Escape and the close box -- keeps everything as it is and decides
+// nothing.
 #pragma once
 
 #include "mail/OpenAnswers.h"

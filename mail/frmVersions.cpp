@@ -5,7 +5,9 @@
 #include "core/RunGuard.h"
 #include "core/cDB2.h"
 #include "mail/MailContext.h"
+#include "mail/OpenAnswers.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Names.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ComboList.h"
 #include "platform/ui/DataGrid.h"
@@ -13,13 +15,17 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowPlace.h"
 #include "workbooks/AnswerOrder.h"
+#include "workbooks/UserFileIdentity.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace mail {
 
@@ -34,6 +40,10 @@ platform::ui::DataGridColumn column(const char* heading, int twips) {
     made.editable = false;
     return made;
 }
+
+// The widths of the columns that decide, whose long texts wrap.
+constexpr int kDiffersTwips = 3900;
+constexpr int kStateTwips = 4500;
 
 QString timeText(const QDateTime& time) {
     return time.isValid() ? workbooks::AnswerTimeText(time) : QString();
@@ -50,8 +60,9 @@ QString differsText(const workbooks::KeptVersion& version) {
 
 } // namespace
 
-frmVersions::frmVersions(QStringList userFilePaths, workbooks::BaseKeys keys, QWidget* owner)
-    : QWidget(owner, owner ? Qt::Window : Qt::WindowFlags())
+frmVersions::frmVersions(QStringList userFilePaths, workbooks::BaseKeys keys, QWidget* owner,
+                         const QString& shownPath)
+    : QWidget(owner, platform::ui::ownedWindowFlags(owner))
     , userFiles_(std::move(userFilePaths))
     , keys_(std::move(keys)) {
     setObjectName(kFormName);
@@ -62,9 +73,13 @@ frmVersions::frmVersions(QStringList userFilePaths, workbooks::BaseKeys keys, QW
     platform::ui::placeOnOwner(*this, QRect(0, 0, kWidthTwips, kHeightTwips));
     {
         const QSignalBlocker quiet(cbxUserFile_);
-        for (const QString& path : userFiles_)
-            cbxUserFile_->addEntry(path);
-        cbxUserFile_->setListIndex(userFiles_.isEmpty() ? -1 : 0);
+        const QStringList labels = UserFileLabels(userFiles_);
+        for (qsizetype i = 0; i < userFiles_.size(); ++i) {
+            cbxUserFile_->addEntry(labels.at(i));
+            cbxUserFile_->setItemData(int(i), userFiles_.at(i), Qt::ToolTipRole);
+        }
+        const qsizetype shown = userFiles_.indexOf(shownPath);
+        cbxUserFile_->setListIndex(userFiles_.isEmpty() ? -1 : int(std::max<qsizetype>(shown, 0)));
     }
     listVersions();
 }
@@ -83,10 +98,13 @@ void frmVersions::buildControls() {
     dtVersions_ = new platform::ui::DataGrid(this);
     dtVersions_->setObjectName(QStringLiteral("dtVersions"));
     dtVersions_->setToolTip(QStringLiteral("The versions kept of the user file, oldest first."));
-    dtVersions_->setColumns({column("Mail Date", 1700), column("Sender", 2000), column("Subject", 1800),
-                             column("Arrived", 1700), column("Writer", 1400), column("Saved", 1700),
-                             column("State", 2400), column("Differs From File In Place", 2600)});
+    dtVersions_->setColumns({column("Differs From File In Place", kDiffersTwips),
+                             column("State", kStateTwips), column("Saved", 1700), column("Mail Date", 1700),
+                             column("Arrived", 1700), column("Sender", 2000), column("Subject", 1800),
+                             column("Writer", 1400)});
     dtVersions_->setRowSelection(platform::ui::RowSelection::SingleRow);
+    // The long texts of the columns that decide wrap within them.
+    dtVersions_->view()->setWordWrap(true);
 
     cmdPutBack_ = platform::ui::namedControl<QPushButton>(
         this, QStringLiteral("cmdPutBack"), QStringLiteral("&Put Back"),
@@ -134,16 +152,22 @@ void frmVersions::listVersions() {
     dtVersions_->resetRows();
     for (const workbooks::KeptVersion& version : versions_) {
         const workbooks::VersionFacts& facts = version.facts;
-        dtVersions_->appendRow({timeText(facts.mailedAt), facts.sender, facts.subject,
-                                timeText(facts.arrivedAt), facts.writer, timeText(facts.savedAt),
+        const QDateTime cut = workbooks::CutTime(facts.cutId);
+        dtVersions_->appendRow({differsText(version),
                                 version.intact ? workbooks::KeptVersionStateText(version)
                                                : QStringLiteral("damaged: its kept file was changed"),
-                                differsText(version)});
+                                FlaggedTime(facts.savedAt, facts.arrivedAt, cut),
+                                FlaggedTime(facts.mailedAt, facts.arrivedAt, cut), timeText(facts.arrivedAt),
+                                facts.sender, facts.subject, facts.writer});
     }
-    // Dates, addresses and states are read whole; the grid scrolls sideways where they are long.
+    // Dates and addresses are read whole, the columns that decide at their width, on as many lines
+    // as they take; the grid scrolls sideways to the writer and the rest.
     dtVersions_->fitColumnsToContents();
+    dtVersions_->setColumnWidthTwips(kDiffers, kDiffersTwips);
+    dtVersions_->setColumnWidthTwips(kState, kStateTwips);
+    dtVersions_->view()->resizeRowsToContents();
     if (!versions_.empty())
-        dtVersions_->setCurrentCell(int(versions_.size()) - 1, kMailDate);
+        dtVersions_->setCurrentCell(int(versions_.size()) - 1, kDiffers);
     cmdPutBack_->setEnabled(!versions_.empty());
 }
 
@@ -212,7 +236,32 @@ QStringList CutUserFilePaths(const QString& budget, const QString& masterFile) {
     return paths;
 }
 
-frmVersions* ShowVersions(const QStringList& userFilePaths, QWidget* owner) {
+QStringList UserFileLabels(const QStringList& userFilePaths) {
+    QStringList folderAndName;
+    for (const QString& path : userFilePaths) {
+        const QFileInfo file(path);
+        folderAndName << file.dir().dirName() + u'/' + file.fileName();
+    }
+    QStringList labels = folderAndName;
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        if (folderAndName.count(folderAndName.at(i)) > 1)
+            labels[i] = userFilePaths.at(i);
+    return labels;
+}
+
+QString CutUserFilePath(const QString& budget, const QString& userFilename) {
+    core::cDB2 query;
+    query.SetConnection();
+    const platform::db::SqlCondition row =
+        platform::db::sameNames({{"User_Filename", userFilename}, {"Budget_Name", budget}});
+    return query.Cnn()
+        .scalar(QStringLiteral("SELECT UFNPath FROM Worksheets WHERE ") + row.sql +
+                    QStringLiteral(" AND UF_Create_Date IS NOT NULL ORDER BY rowid"),
+                row.values)
+        .toString();
+}
+
+frmVersions* ShowVersions(const QStringList& userFilePaths, QWidget* owner, const QString& shownPath) {
     if (userFilePaths.isEmpty()) {
         tell(QStringLiteral("No user file has been made yet: there are no versions to show."));
         return nullptr;
@@ -221,7 +270,7 @@ frmVersions* ShowVersions(const QStringList& userFilePaths, QWidget* owner) {
         open->close();
     core::cDB2 query;
     query.SetConnection();
-    auto* window = new frmVersions(userFilePaths, workbooks::BaseKeysOf(query.Cnn()), owner);
+    auto* window = new frmVersions(userFilePaths, workbooks::BaseKeysOf(query.Cnn()), owner, shownPath);
     window->show();
     window->raise();
     window->activateWindow();

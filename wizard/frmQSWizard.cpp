@@ -6,6 +6,7 @@
 #include "platform/ui/LoadedWindows.h"
 #include "platform/ui/NamedControls.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/WindowPlace.h"
 #include "wizard/GetDefaultAuthor.h"
 #include "wizard/QuickStart.h"
 
@@ -93,7 +94,7 @@ const QStringList& frmQSWizard::stepCaptions() {
 }
 
 frmQSWizard::frmQSWizard(QWidget* owner)
-    : QWidget(owner, Qt::Window) {
+    : QWidget(owner, platform::ui::ownedWindowFlags(owner)) {
     setObjectName(kFormName);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kCaption);

@@ -24,6 +24,7 @@
 #include "platform/ui/NamedControls.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowOpeners.h"
+#include "platform/ui/WindowPlace.h"
 #include "platform/ui/WizardControl.h"
 #include "wizard/BudgetPages.h"
 #include "wizard/GridLists.h"
@@ -117,7 +118,7 @@ bool isNetwork() {
 } // namespace
 
 frmWizard::frmWizard(QWidget* owner)
-    : QWidget(owner, Qt::Window) {
+    : QWidget(owner, platform::ui::ownedWindowFlags(owner)) {
     setObjectName(kFormName);
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();

@@ -304,14 +304,17 @@ private:
     bool askAboutWaitingAnswers(Recordset& sheets) {
         QStringList waiting;
         QStringList lines;
+        bool refusedBefore = false; // one of them keeps a second copy
         const BaseKeys keys = BaseKeysOf(query_.Cnn());
         for (; !sheets.eof(); sheets.moveNext()) {
             const std::optional<Target> target = targetOf(sheets);
             if (!target || waiting.contains(target->path))
                 continue;
             if (const std::optional<QString> line = waitingAnswer(*target, keys)) {
+                const bool refused = keepsRefusedCopy(sheets, *target);
                 waiting << target->path;
-                lines << *line;
+                lines << (refused ? *line + kRefusedLineMark : *line);
+                refusedBefore = refusedBefore || refused;
             }
         }
         withoutFolder_.clear();
@@ -320,11 +323,17 @@ private:
         if (waiting.isEmpty())
             return true;
         const Answer answer =
-            ask(kWaitingAnswersQuestion.arg(lines.join(u'\n')), platform::ui::Buttons::YesNoCancel,
-                platform::ui::Icon::Exclamation, Answer::No);
+            ask(kWaitingAnswersQuestion.arg(lines.join(u'\n'), refusedBefore ? kRefusedCopyText : QString()),
+                platform::ui::Buttons::YesNoCancel, platform::ui::Icon::Exclamation, Answer::No);
         keepWaiting_ = answer == Answer::No;
         waiting_ = QSet<QString>(waiting.begin(), waiting.end());
         return answer != Answer::Cancel;
+    }
+
+    // A file there that an update run refused (its row marked corrupt) is copied to
+    // <name>old.xlsx before the cut replaces it.
+    static bool keepsRefusedCopy(const Recordset& row, const Target& target) {
+        return target.exists && row.value(QStringLiteral("Corrupt_Error")).toBool();
     }
 
     // Whether the bases kept at the target speak for this row's user file: the row records its
@@ -383,8 +392,11 @@ private:
             platform::sys::CopyFileReplacing(path, kept);
             keptCopies().push_back({userFilesCut(), QFileInfo(kept).fileName()});
         }
-        if (target->exists && row.value(QStringLiteral("Corrupt_Error")).toBool())
-            platform::sys::CopyFileReplacing(path, CorruptCopyPath(path));
+        if (keepsRefusedCopy(row, *target)) {
+            const QString refused = CorruptCopyPath(path);
+            platform::sys::CopyFileReplacing(path, refused);
+            keptCopies().push_back({userFilesCut(), QFileInfo(refused).fileName()});
+        }
 
         ++cut_;
         ShowWaitStep(master_.file, UserFileName(worksheet), worksheet, kCreatingText,

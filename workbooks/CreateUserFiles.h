@@ -12,7 +12,8 @@
 // may: before the cut replaces any such file, it looks at the file on disk and asks (naming them)
 // whether to replace them, whatever its overwrite choice. No (Enter) keeps them and cuts the
 // others; Yes keeps a copy of each beside it (KeptAnswerCopyPath) before it is replaced, so that
-// no answer is lost for good.
+// no answer is lost for good. A file the update run refused keeps its copy <name>old.xlsx
+// (CorruptCopyPath) too; the question names both copies, and the status line every copy made.
 //
 // The desktop program opens the master workbook read-only, with its stored passwords; the
 // add-in cuts from the master workbook open in the spreadsheet program. Either way the master
@@ -64,13 +65,18 @@ inline const QString kPathTooLongText = QStringLiteral(
     "records keep. Choose a shorter folder or worksheet name.");
 
 // Asked before a cut replaces user files whose answers are not merged yet, or that the records
-// do not know (paths, one a line).
+// do not know: %1 their paths, one a line; %2 kRefusedCopyText when one of them was refused at an
+// earlier update run (its line marked kRefusedLineMark), which keeps a second copy.
 inline const QString kWaitingAnswersQuestion = QStringLiteral(
     "These user files hold answers that have not been merged into the master workbook yet, or are not "
     "the files the budget records:\n%1\n"
     "Making them again replaces them. Do you want to replace them? Yes keeps a copy of each beside it, "
-    "named <name>old-<date>-<time>.xlsx.\n"
+    "named <name>old-<date>-<time>.xlsx%2.\n"
     "No keeps them and makes the other user files.");
+inline const QString kRefusedLineMark = QStringLiteral(" (refused at an earlier update run)");
+inline const QString kRefusedCopyText =
+    QStringLiteral("; one refused at an earlier update run also keeps the copy <name>old.xlsx, which "
+                   "replaces an earlier copy of that name");
 // Told after a cut for the picked worksheets that name no folder.
 inline const QString kNoFolderText = QStringLiteral(
     "No user file was made of these worksheets, since no folder name is chosen for them: %1. Choose "

@@ -120,12 +120,15 @@ QStringList DifferingCells(const QByteArray& one, const QByteArray& other, int m
     if (!left || !right)
         return {};
     QStringList cells;
+    // False once a cell past the most is met: it is only counted.
     const auto add = [&](const QString& cell) {
-        if (cells.size() < most)
+        if (cells.size() < most) {
             cells << cell;
-        else if (more)
+            return true;
+        }
+        if (more)
             *more = true;
-        return cells.size() < most || !more;
+        return false;
     };
     QStringList names = left->sheetNames();
     for (const QString& name : right->sheetNames())
@@ -139,8 +142,10 @@ QStringList DifferingCells(const QByteArray& one, const QByteArray& other, int m
                 return cells;
             continue;
         }
-        const CellTexts x = SheetTexts(*a, true);
-        const CellTexts y = SheetTexts(*b, true);
+        // What was typed: a formula's result follows the cells it reads, and a writer may store
+        // none (its file then reads as calculated afresh).
+        const CellTexts x = SheetTexts(*a, false);
+        const CellTexts y = SheetTexts(*b, false);
         const int rows = std::max(x.rows(), y.rows());
         const int columns = std::max(x.columns(), y.columns());
         for (int row = 1; row <= rows; ++row)

@@ -45,9 +45,9 @@ inline constexpr int kMaxDifferingCells = 20;
 // differs from the file in place. Reads every kept version.
 std::vector<KeptVersion> ListKeptVersions(const QString& userFilePath, const BaseKeys& keys);
 
-// The cells (values, "Sheet!B3") where the two workbooks differ, at most `most` of them (more:
-// set when there are others); a sheet one of them lacks counts as "Sheet!" whole. None when
-// either is no workbook that opens.
+// The cells ("Sheet!B3") where the two workbooks differ in what was typed -- a constant, or a
+// formula as written, not its result --, at most `most` of them (more: set when there are others);
+// a sheet one of them lacks counts as "Sheet!" whole. None when either is no workbook that opens.
 QStringList DifferingCells(const QByteArray& one, const QByteArray& other, int most, bool* more = nullptr);
 
 // The version in words, for lists and messages: "mailed at 2025-03-01 09:15:00 by ann@example.com",

@@ -21,6 +21,9 @@ namespace {
 using platform::db::Recordset;
 
 const QString kVersionMark = QStringLiteral(" (the file as written ");
+const QString kOutsideBlockWaitsText = QStringLiteral(
+    " not merged: its value at %1 lies outside the cut block, so the whole file waits; the next update "
+    "run asks about it again");
 
 // A reason as the status line gives it: the first sentence of the row's own text, kept short.
 QString shortReason(const QString& text) {
@@ -41,6 +44,7 @@ struct Note {
     QString text; // follows the file's name
     bool keptCells = false;
     int moreCells = 0;
+    QString outsideCell{}; // the first value outside the cut block, when that is what befell it
     QString line() const {
         return file + text +
                (moreCells > 0 ? QStringLiteral(" (%1 more in the errors table)")
@@ -81,18 +85,20 @@ Note noteOf(const Recordset& row) {
                 true};
     if (flagged(row, "RecordLength_Error"))
         return {userFile,
-                QStringLiteral(": the value at %1, outside the cut block, was not merged").arg(cell)};
+                QStringLiteral(": the value at %1, outside the cut block, was not merged").arg(cell), false,
+                0, cell};
     if (userFile.isEmpty() && !masterFile.isEmpty() && !change.isEmpty())
         return {masterFile, QStringLiteral(" not saved: ") + shortReason(change)};
     return {};
 }
 
 // The user files of the scope that wait to be merged after the run: picked, cut, flagged, not
-// locked out, not missing.
+// locked out, not missing; refused when the run (or one before) kept the whole file out.
 struct WaitingFile {
     QString file;
     QString path;
     QString master;
+    bool refused = false;
 };
 std::vector<WaitingFile> waitingFiles(platform::db::Connection& cnn, const QString& budget,
                                       const UpdateRunReport::Scope& scope) {
@@ -100,7 +106,8 @@ std::vector<WaitingFile> waitingFiles(platform::db::Connection& cnn, const QStri
     for (Recordset rows = Recordset::open(
              cnn,
              QStringLiteral(
-                 "SELECT w.User_Filename, w.UFNPath, w.Master_File FROM Worksheets w INNER JOIN "
+                 "SELECT w.User_Filename, w.UFNPath, w.Master_File, w.Corrupt_Error FROM Worksheets w "
+                 "INNER JOIN "
                  "UserFileTablesData u ON (w.User_Filename = u.User_Filename COLLATE NOCASE_U AND "
                  "w.Budget_Name = u.Budget_Name COLLATE NOCASE_U) WHERE w.Select_By_User = 1 AND "
                  "w.UF_Create_Date IS NOT NULL AND w.File_Missing = 0 AND u.Lockout_User_Updates = 0 AND "
@@ -109,7 +116,8 @@ std::vector<WaitingFile> waitingFiles(platform::db::Connection& cnn, const QStri
                  "NOCASE_U) ORDER BY w.rowid"),
              {budget, scope.masterFile, scope.masterFile, scope.folder, scope.folder});
          !rows.eof(); rows.moveNext())
-        files.push_back({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString()});
+        files.push_back({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
+                         rows.value(3).toInt() != 0});
     return files;
 }
 
@@ -186,8 +194,12 @@ QString UpdateRunReport::text() const {
             notes.push_back(note);
         }
         for (const WaitingFile& file : waitingFiles(query.Cnn(), budget, scope_)) {
-            if (noteFor(notes, file.file))
+            if (Note* named = noteFor(notes, file.file)) {
+                // Kept out at the question about the values outside the block: the whole file waits.
+                if (!named->outsideCell.isEmpty() && file.refused)
+                    named->text = kOutsideBlockWaitsText.arg(named->outsideCell);
                 continue;
+            }
             if (const QString refusal = refusalOfVersion(query.Cnn(), budget, file); !refusal.isEmpty())
                 notes.push_back({file.file, QStringLiteral(" not merged: ") + refusal});
             else if (noteFor(notes, file.master))

@@ -777,6 +777,7 @@ bool cUpdate::PreviewChanges(ChangeList& list) {
     const bool editing = isMode(kEditChanges);
     for (const ChangeRecord& change : list)
         grid.appendRow({change.label, change.currentValue, editing ? 1 : 0, change.changedValue});
+    wait.showReviewWaiting(true);
     PaintWaitWindowNow();
     core::gOptions->Pause = true;
     const auto answered = [] { return !core::gOptions->Pause || !core::frmWait::loaded(); };
@@ -784,6 +785,7 @@ bool cUpdate::PreviewChanges(ChangeList& list) {
         platform::ui::EventPump::pollFor(answered, kReviewPollSeconds);
     if (!core::frmWait::loaded())
         return false; // the window went away: nothing may be written
+    core::frmWait::loaded()->showReviewWaiting(false);
     if (editing) {
         // A value the administrator changed is read as typed; one left alone keeps its kind.
         for (std::size_t i = 0; i < list.size(); ++i) {

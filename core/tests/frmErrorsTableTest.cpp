@@ -149,6 +149,36 @@ TEST_F(ErrorsBrowser, EveryColumnShowsItsTextsWhole) {
     }
 }
 
+// The grid grows with the window in both views (a view's height is its height at the design
+// size); the value boxes share the new width below the shorter grid, and the view list and the
+// buttons keep their distance from the bottom (the buttons from the right edge too).
+TEST_F(ErrorsBrowser, TheGridGrowsWithTheWindow) {
+    frmErrorsTable& window = open();
+    const QSize design = window.size();
+    const int closeFromRight = design.width() - window.cmdCloseErrors()->geometry().right();
+    const int listFromBottom = design.height() - window.cbxMode()->geometry().bottom();
+    const QSize grown(40, 150); // within the offscreen screen of 800 x 600
+    window.resize(design + grown);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.size(), design + grown);
+    const platform::ui::DataGrid& grid = *window.dtErrors();
+    for (const auto& [view, twips] :
+         {std::pair{QStringLiteral("Corruption"), 2000}, std::pair{QStringLiteral("Errors"), 3495}}) {
+        SCOPED_TRACE(view.toStdString());
+        window.cbxMode()->setText(view);
+        EXPECT_EQ(grid.height(), platform::ui::Twips::toPixels(twips) + grown.height());
+        EXPECT_EQ(grid.width(), platform::ui::Twips::toPixels(10695) + grown.width());
+        EXPECT_EQ(grid.heightTwips(), twips) << "the view's own height";
+    }
+    EXPECT_EQ(window.size().width() - window.cmdCloseErrors()->geometry().right(), closeFromRight);
+    EXPECT_EQ(window.size().height() - window.cbxMode()->geometry().bottom(), listFromBottom);
+    window.cbxMode()->setText(QStringLiteral("Corruption"));
+    EXPECT_GT(window.tbxOrigValue()->geometry().top(), grid.geometry().bottom()) << "below the shorter grid";
+    EXPECT_EQ(window.tbxOrigValue()->width() + window.tbxChangedValue()->width(),
+              2 * platform::ui::Twips::toPixels(5250) + grown.width());
+    testsupport::saveScreenshot(window, QStringLiteral("errors-table-grown"));
+}
+
 TEST_F(ErrorsBrowser, TheValueBoxesFollowTheRow) {
     addError(QStringLiteral("2024-03-02 10:00:00"), QStringLiteral("Plan"), QStringLiteral("cells.xlsx"),
              false, true, false, QStringLiteral("B7"), QStringLiteral("100"), QStringLiteral("120"));

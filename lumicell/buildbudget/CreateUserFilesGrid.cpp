@@ -11,6 +11,7 @@
 #include "core/cDB2.h"
 #include "corvakit/CorvHotLink.h"
 #include "lumicell/AddIn.h"
+#include "lumicell/OpenDialogs.h"
 #include "lumicell/buildbudget/AddWorkbookToBudget.h"
 #include "lumicell/buildbudget/UserFileAssignment.h"
 #include "lumicell/buildbudget/WorksheetRecordSync.h"
@@ -213,6 +214,7 @@ void SaveCreateUserFilesCell(frmBuild& dialog, int row, int col) {
         options().BeforeEditValue.clear();
         wizard::SyncUserFileTable();
         LoadUserFileAssignGrid(*dialog.dtUFAssign());
+        WorksheetRecordsChanged();
     } catch (const std::exception& error) {
         core::ShowErrorMessage(error, core::appTitle());
     }

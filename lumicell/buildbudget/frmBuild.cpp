@@ -107,7 +107,7 @@ void openLink(const QUrl& address) {
 } // namespace
 
 frmBuild::frmBuild(QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, platform::ui::ownedWindowFlags(parent)) {
     setObjectName(kFormName);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Build Budget"));
@@ -498,6 +498,7 @@ void frmBuild::chkAllCUF_Click() {
                 QStringLiteral("UPDATE Worksheets SET Select_By_User = ? WHERE Master_File = ? "
                                "COLLATE NOCASE_U AND Budget_Name = ? COLLATE NOCASE_U"),
                 {ticked, options().MasterFilename, options().BudgetNameContext});
+            WorksheetRecordsChanged();
         }
         dtCUF_->refresh();
     });

@@ -18,6 +18,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/LoadedWindows.h"
 #include "platform/ui/NamedControls.h"
+#include "platform/ui/WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -44,7 +45,7 @@ QString selectedText(const platform::ui::ListBox& list) {
 } // namespace
 
 frmSync::frmSync(QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, platform::ui::ownedWindowFlags(parent)) {
     setObjectName(kFormName);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kCaption);

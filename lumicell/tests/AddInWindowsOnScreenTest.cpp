@@ -2,14 +2,13 @@
 // with openbox, started by the test): they open over the spreadsheet program's window, wholly on
 // its screen, and stay above it when the program's window is clicked (as a person clicks a
 // workbook's tab to re-target Run Budget). The stacking is the window manager's, read from the
-// root window. With LUMIDESK_SCREENSHOT_DIR set, each case saves the whole screen there.
+// root window, and every check waits for the window manager's event. With LUMIDESK_SCREENSHOT_DIR
+// set, each case saves the whole screen there.
 #include "AddInFixture.h"
 #include "lumicell/AddIn.h"
 #include "platform/ui/LoadedWindows.h"
 #include "support/OnScreen.h"
 
-#include <QDir>
-#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -29,34 +28,23 @@ protected:
             GTEST_SKIP() << "run on a real display by AddInWindowPlacement.UnderAWindowManager";
     }
 
-    // Waits until the window manager has handled what was shown, clicked or raised.
-    static void settle() {
-        EXPECT_TRUE(testsupport::windowManagerCaughtUp()) << "the window manager never answered";
-    }
-
-    static void expectAbove(const QWidget& upper, const QWidget& lower) {
-        const QList<quint64> order = testsupport::windowStacking();
-        const qsizetype up = order.indexOf(quint64(upper.winId()));
-        const qsizetype down = order.indexOf(quint64(lower.winId()));
-        ASSERT_GE(up, 0) << upper.objectName().toStdString() << " is not a managed window";
-        ASSERT_GE(down, 0) << lower.objectName().toStdString() << " is not a managed window";
-        EXPECT_GT(up, down) << upper.objectName().toStdString() << " went behind "
-                            << lower.objectName().toStdString();
-    }
-
-    static void expectOverOwner(const QWidget& window, const QWidget& owner) {
-        EXPECT_TRUE(owner.screen()->availableGeometry().contains(window.frameGeometry()))
-            << window.objectName().toStdString();
-        EXPECT_TRUE(owner.frameGeometry().contains(window.frameGeometry().center()))
-            << window.objectName().toStdString() << " lies outside the spreadsheet program's window";
+    // The window's frame lies on the owner's screen, its centre over the owner's frame.
+    static ::testing::AssertionResult overOwner(const QWidget& window, const QWidget& owner) {
+        if (::testing::AssertionResult onScreen = testsupport::liesOnScreen(window); !onScreen)
+            return onScreen;
+        if (!testsupport::frameOnScreen(owner).contains(testsupport::frameOnScreen(window).center()))
+            return ::testing::AssertionFailure()
+                   << window.objectName().toStdString() << " lies outside the spreadsheet program's window";
+        return ::testing::AssertionSuccess();
     }
 };
 
 TEST_F(AddInWindowsOnScreen, RunBudgetAndBuildBudgetStayAboveTheProgramsWindow) {
+    using testsupport::eventually;
     host_.setObjectName(QStringLiteral("spreadsheet program"));
     host_.setGeometry(40, 40, 940, 680);
     host_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_, testsupport::kHangGuardMs));
+    ASSERT_TRUE(eventually([this] { return testsupport::liesOnScreen(host_); }));
     startAddIn();
     ui_->acceptUnscriptedMessages();
     for (const bool run : {true, false}) {
@@ -68,19 +56,15 @@ TEST_F(AddInWindowsOnScreen, RunBudgetAndBuildBudgetStayAboveTheProgramsWindow) 
         QWidget* dialog =
             platform::ui::LoadedWindows::find(run ? lumicell::kRunBudgetForm : lumicell::kBuildBudgetForm);
         ASSERT_NE(dialog, nullptr);
-        settle();
-        expectOverOwner(*dialog, host_);
-        expectAbove(*dialog, host_);
+        EXPECT_TRUE(eventually([&] { return overOwner(*dialog, host_); }));
+        EXPECT_TRUE(eventually([&] { return testsupport::stackedAbove(*dialog, host_); }));
         // A click on the program's window, as on a workbook's tab.
         QTest::mouseClick(&host_, Qt::LeftButton, {}, QPoint(20, host_.height() - 20));
-        host_.activateWindow();
-        host_.raise();
-        settle();
-        expectAbove(*dialog, host_);
+        ASSERT_TRUE(testsupport::activateAsAClick(host_));
+        EXPECT_TRUE(eventually([&] { return testsupport::stackedAbove(*dialog, host_); }));
         testsupport::saveScreen(host_, run ? QStringLiteral("placement-run-budget.png")
                                            : QStringLiteral("placement-build-budget.png"));
         dialog->close();
-        settle();
     }
 }
 

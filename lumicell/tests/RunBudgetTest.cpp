@@ -99,6 +99,44 @@ TEST_F(RunBudgetTest, AcceptWithSaveMasterFileWritesTheOpenMasterSavesAndStampsI
     EXPECT_FALSE(lumicell::gOptions()->OKUMFClicked);
 }
 
+// The dialog follows what changed while it is open: after the master's first merge its caption
+// names when the master was updated, and a sheet let go and picked again in Build Budget leaves
+// the Update list and comes back to it at once.
+TEST_F(RunBudgetTest, TheCaptionAndTheUpdateListFollowWhatChanged) {
+    buildBudget();
+    returnWithLibreOffice({{"B3", "12"}});
+    lumicell::frmRun& form = openDialog();
+    EXPECT_TRUE(lumicell::gOptions()->LastUpdate.isEmpty()) << "never merged before";
+    update(form, workbooks::kAcceptChanges);
+    const QString updated = lumicell::gOptions()->LastUpdate;
+    EXPECT_FALSE(updated.isEmpty());
+    EXPECT_EQ(form.windowTitle(),
+              QStringLiteral("Run Budget - Update Workbook [Context: Plan] [Updated: ") + updated + u']');
+
+    lumicelltest::writeSetting(kAddInApplication, "Runtime", "DataRadioBtn", QStringLiteral("1"));
+    ui_->acceptUnscriptedMessages();
+    lumicell::BuildBudget();
+    lumicell::frmBuild* build = lumicell::frmBuild::loaded();
+    ASSERT_NE(build, nullptr);
+    platform::ui::EditGrid& sheets = *build->dtCUF();
+    int sales = -1;
+    for (int row = 0; row < sheets.rowCount(); ++row)
+        sales = sheets.cellText(row, lumicell::frmBuild::kCufSheet) == u"Sales" ? row : sales;
+    ASSERT_GE(sales, 0);
+    const auto updateList = [&form] {
+        QStringList sheetNames;
+        for (int row = 0; row < form.dtUMW()->rowCount(); ++row)
+            sheetNames << form.dtUMW()->cellText(row, 1);
+        return sheetNames;
+    };
+    ASSERT_EQ(updateList(), QStringList{"Sales"});
+    sheets.editCell(sales, lumicell::frmBuild::kCufSelect, false);
+    EXPECT_EQ(updateList(), QStringList()) << "let go";
+    sheets.editCell(sales, lumicell::frmBuild::kCufSelect, true);
+    EXPECT_EQ(updateList(), QStringList{"Sales"}) << "picked again";
+    build->close();
+}
+
 TEST_F(RunBudgetTest, PreviewShowsTheChangeAndLeavesTheFileByteForByte) {
     buildBudget();
     returnWithLibreOffice({{"B3", "12"}});

@@ -401,7 +401,8 @@ TEST_F(MainCommands, CheckUserActivityRunsTheCheckAndShowsTheStatusGrid) {
 }
 
 // Tools > Versions of a User File offers the cut user files of the budget context, in the order of
-// their rows, and of no other budget; with none cut it says so and opens nothing.
+// their rows, and of no other budget, named by their folder; with none cut it says so and opens
+// nothing. It opens on the user file chosen in the Budgets Explorer.
 TEST_F(MainCommands, VersionsOfAUserFileOffersTheContextsCutUserFiles) {
     testsupport::ScopedScriptedUi ui;
     main_->menuItem(QStringLiteral("mnuVersions"))->trigger();
@@ -431,10 +432,31 @@ TEST_F(MainCommands, VersionsOfAUserFileOffersTheContextsCutUserFiles) {
     QStringList offered;
     for (int entry = 0; entry < window->cbxUserFile()->entryCount(); ++entry)
         offered << window->cbxUserFile()->entry(entry);
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("/budgets/South/South.xlsx"),
-                                    QStringLiteral("/budgets/East/East.xlsx")}));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("South/South.xlsx"), QStringLiteral("East/East.xlsx")}))
+        << "named by their folders";
+    EXPECT_EQ(window->userFile(), QStringLiteral("/budgets/South/South.xlsx"));
     EXPECT_EQ(window->dtVersions()->rowCount(), 0) << "nothing was kept of them";
     window->close();
+
+    // East.xlsx chosen in the Budgets Explorer's status grid: the window opens on it.
+    cnn.execute(QStringLiteral("UPDATE Worksheets SET User_Filename = Worksheet_Name || '.xlsx'"));
+    cnn.execute(QStringLiteral("INSERT INTO UserFileTablesData (User_Filename, Budget_Name) VALUES "
+                               "('South.xlsx', 'Plan'), ('East.xlsx', 'Plan')"));
+    ui->acceptUnscriptedMessages();
+    main_->menuItem(QStringLiteral("mnuExplorerView"))->trigger();
+    auto* explorer = qobject_cast<lumidesk::frmDataTable*>(
+        platform::ui::LoadedWindows::find(lumidesk::frmDataTable::kFormName));
+    ASSERT_NE(explorer, nullptr);
+    platform::ui::DataGrid& grid = *explorer->dtUFStatus();
+    int east = -1;
+    for (int row = 0; row < grid.rowCount(); ++row)
+        east = grid.cellText(row, lumidesk::frmDataTable::kUserFilename) == u"East.xlsx" ? row : east;
+    ASSERT_GE(east, 0);
+    grid.setCurrentCell(east, 0);
+    main_->menuItem(QStringLiteral("mnuVersions"))->trigger();
+    ASSERT_NE(mail::frmVersions::loaded(), nullptr);
+    EXPECT_EQ(mail::frmVersions::loaded()->userFile(), QStringLiteral("/budgets/East/East.xlsx"));
+    mail::frmVersions::loaded()->close();
 }
 
 } // namespace

@@ -112,6 +112,14 @@ TEST_F(MainWindow, WindowPlaceTable) {
     EXPECT_EQ(lumidesk::StoredWindowPlace().top, 99999);
 }
 
+// The main window's design size (12780 x 10140 twips), made as small as its screen's area where
+// the screen is smaller (the test's screen is 800 pixels wide), as far as its minimum size allows.
+QSize designSizeOnItsScreen(const QWidget& main) {
+    return Twips::size(12780, 10140)
+        .boundedTo(main.screen()->availableGeometry().size())
+        .expandedTo(main.minimumSize());
+}
+
 TEST_F(MainWindow, LoadWithoutSettingsGivesTheDesignState) {
     lumidesk::frmMain* main = makeMain();
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Lumivane"));
@@ -127,7 +135,7 @@ TEST_F(MainWindow, LoadWithoutSettingsGivesTheDesignState) {
               QStringLiteral("Clear &Users Table Data  "));
     EXPECT_EQ(main->menuItem(QStringLiteral("mnuHelpAbout"))->text(), QStringLiteral("&About "));
     EXPECT_EQ(main->statusText(), QStringLiteral("You are working local."));
-    EXPECT_EQ(main->size(), Twips::size(12780, 10140));
+    EXPECT_EQ(main->size(), designSizeOnItsScreen(*main));
     EXPECT_FALSE(main->menuBar()->actions().contains(
         main->menu(QStringLiteral("mnuRtMseMenufrmConfig"))->menuAction()))
         << "the context menus never show in the menu bar";
@@ -144,7 +152,7 @@ TEST_F(MainWindow, LoadTakesEverySettingAndReadsABadOneAsItsDefault) {
     EXPECT_FALSE(main->tbToolBar()->isHidden());
     EXPECT_TRUE(main->menuItem(QStringLiteral("mnuShowControls"))->isChecked());
     EXPECT_TRUE(core::gOptions->SaveMailPW);
-    EXPECT_EQ(main->width(), Twips::toPixels(12780));
+    EXPECT_EQ(main->width(), designSizeOnItsScreen(*main).width());
     main->show();
     EXPECT_FALSE(main->picQuickStart()->isVisible())
         << "pictures off hides both, even with the toolbar shown";

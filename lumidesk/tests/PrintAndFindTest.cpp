@@ -1,6 +1,7 @@
 // The print window (grids printed to a PDF file, read back with pdftotext) and Edit > Find
 // (the first row whose first cell matches, in the active window's grid).
 #include "BudgetRowsFixture.h"
+#include "core/cConnection.h"
 #include "core/cOptions.h"
 #include "lumidesk/FindInGrid.h"
 #include "lumidesk/PrintSelectedTable.h"
@@ -161,7 +162,9 @@ TEST_F(PrintWindow, HiddenColumnsAreLeftOutOfThePdfUnlessAsked) {
         ASSERT_FALSE(ui->asked().empty());
         EXPECT_EQ(ui->asked()[0].kind, QStringLiteral("saveFile"));
         EXPECT_EQ(ui->asked()[0].filter, QStringLiteral("PDF files (*.pdf)"));
-        EXPECT_TRUE(ui->asked()[0].initialPath.endsWith(QStringLiteral("/Worksheets table.pdf")));
+        EXPECT_EQ(ui->asked()[0].initialPath,
+                  core::gCnn->DataFolder() + QStringLiteral("/Worksheets table.pdf"))
+            << "in the data folder, not the folder the program was started from";
         const QString text = pdfText(path);
         EXPECT_TRUE(text.contains(QStringLiteral("Lumivane - Worksheets"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Folder Names")));

@@ -53,8 +53,8 @@ TEST_F(ShellScreens, MainWindowWithItsToolbar) {
     save(*main, QStringLiteral("main-window.png"));
 }
 
-// The send-mail window opened from the main window's menu lands on the main window's client
-// area, inside the screen; the picture is of the whole screen.
+// The send-mail window opened from the main window's menu opens centred over the main window,
+// not at a corner over its menus, inside the screen; the picture is of the whole screen.
 TEST_F(ShellScreens, SendMailWindowOnTheScreen) {
     execute(QStringLiteral("INSERT INTO Budgets (Budget_Name, Active) VALUES ('Plan', 1)"));
     execute(QStringLiteral(
@@ -89,8 +89,8 @@ TEST_F(ShellScreens, SendMailWindowOnTheScreen) {
     const QRect screen = main->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(window->frameGeometry()));
     EXPECT_EQ(window->parentWidget(), main);
-    EXPECT_EQ(window->frameGeometry().topLeft(), main->centralWidget()->mapToGlobal(QPoint(0, 0)))
-        << "at the top-left corner of the main window's client area, below its menus and toolbar";
+    EXPECT_EQ(window->frameGeometry().center(), main->frameGeometry().center())
+        << "centred over the main window";
 
     const QString folder = qEnvironmentVariable("LUMIDESK_SCREENSHOT_DIR");
     if (folder.isEmpty())

@@ -4,8 +4,10 @@
 
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 #include "workbooks/AnswerOrder.h"
+#include "workbooks/PutBackVersion.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -40,6 +42,41 @@ TEST(OpenAnswers, DifferingCellsNameTheCellsOfEachVersionUpToTheLimit) {
     EXPECT_EQ(cells[1], (QStringList{"Plan!B2", "Plan!B3", "..."}));
     EXPECT_TRUE(cells[2].isEmpty());
     EXPECT_TRUE(cells[3].isEmpty());
+}
+
+// An answer typed into the file held and saved by a writer that stores no formula results
+// (openpyxl): its formulas count as written, not by their results -- those of the totals change
+// with the typed cells, and the writer stored none --, so only the two typed cells are named.
+TEST(OpenAnswers, DifferingCellsNameWhatWasTypedNotTheResultsOfFormulas) {
+    const QByteArray held = workbook({{{1, 1}, "Item"},
+                                      {{2, 2}, "100"},
+                                      {{3, 2}, "200"},
+                                      {{4, 2}, "=SUM(B2:B3)"},
+                                      {{2, 3}, "=B2*2"},
+                                      {{5, 2}, "=1+1"}});
+    const QString folder = testsupport::freshDir(QStringLiteral("open-answers-typed"));
+    QFile heldFile(folder + QStringLiteral("/held.xlsx"));
+    ASSERT_TRUE(heldFile.open(QIODevice::WriteOnly));
+    heldFile.write(held);
+    heldFile.close();
+    const testsupport::ProgramResult typed =
+        testsupport::runPython({QStringLiteral("-c"),
+                                QStringLiteral("import sys, openpyxl\n"
+                                               "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                               "wb.active['B2'] = 150\n"
+                                               "wb.active['B3'] = 250\n"
+                                               "wb.save(sys.argv[2])\n"),
+                                heldFile.fileName(), folder + QStringLiteral("/answer.xlsx")});
+    ASSERT_TRUE(typed.finished && typed.exitCode == 0) << typed.err.toStdString();
+    QFile answer(folder + QStringLiteral("/answer.xlsx"));
+    ASSERT_TRUE(answer.open(QIODevice::ReadOnly));
+    const QByteArray answerBytes = answer.readAll();
+    ASSERT_FALSE(answerBytes.contains("<v>300</v>")) << "openpyxl stores no formula results";
+    const std::vector<QStringList> cells = mail::DifferingCells(held, {answerBytes});
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells.front(), (QStringList{"Plan!B2", "Plan!B3"}));
+    EXPECT_EQ(workbooks::DifferingCells(answerBytes, held, 20), (QStringList{"Plan!B2", "Plan!B3"}))
+        << "the versions window names the same cells";
 }
 
 TEST(OpenAnswers, ATimeAfterTheArrivalOrBeforeTheCutIsFlagged) {

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace mailtest {
@@ -220,11 +221,12 @@ TEST_F(SendMailWindow, TheDefaultAuthorIsTheSenderAndNoPlaceholderIsChosen) {
     EXPECT_EQ(-1, window.panel()->cbxFrom()->listIndex());
 }
 
-// The window opens at the top-left corner of its owner's client area (the main window's), not
-// at the screen's corner where a window manager's title bar would be above the screen, moved in
-// as far as needed to stay inside the screen's available area wherever the owner stands.
-TEST_F(SendMailWindow, OpensOnItsOwnerAndStaysInsideTheScreen) {
+// The window opens centred over its owner (the main window), never at the screen's corner away
+// from it or over its menus, moved in as far as needed to stay inside the screen's available area
+// wherever the owner stands.
+TEST_F(SendMailWindow, OpensOverItsOwnerAndStaysInsideTheScreen) {
     QWidget owner;
+    owner.show();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const QPoint at : {screen.topLeft() + QPoint(30, 90), screen.bottomRight() - QPoint(60, 40)}) {
         owner.setGeometry(QRect(at, QSize(400, 300)));
@@ -233,8 +235,9 @@ TEST_F(SendMailWindow, OpensOnItsOwnerAndStaysInsideTheScreen) {
         ASSERT_NE(nullptr, window);
         QCoreApplication::processEvents();
         const QRect frame = window->frameGeometry();
-        EXPECT_EQ(QPoint(std::min(at.x(), screen.x() + screen.width() - frame.width()),
-                         std::min(at.y(), screen.y() + screen.height() - frame.height())),
+        const QPoint centred = owner.frameGeometry().center() - QRect(QPoint(), frame.size()).center();
+        EXPECT_EQ(QPoint(std::clamp(centred.x(), screen.x(), screen.x() + screen.width() - frame.width()),
+                         std::clamp(centred.y(), screen.y(), screen.y() + screen.height() - frame.height())),
                   frame.topLeft());
         EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
         closeWindow();

@@ -16,6 +16,8 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/MenuHost.h"
+#include "platform/ui/StatusLine.h"
 #include "support/ChildProcess.h"
 #include "support/LibreOfficeEdit.h"
 #include "support/MailServers.h"
@@ -32,6 +34,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -42,6 +45,10 @@ namespace {
 
 using platform::ui::Answer;
 using testsupport::Pop3Server;
+
+// Why a version the administrator did not choose in the list was set aside.
+const QString kNotChosen =
+    QStringLiteral("the administrator chose another version in the list of answers to decide");
 
 class WhichAnswer : public mailtest::MailFixture {
 protected:
@@ -182,6 +189,7 @@ with zipfile.ZipFile(sys.argv[2] + '.tmp') as z, zipfile.ZipFile(sys.argv[2], 'w
         int windows = 0;
         bool insideTransaction = false; // one was shown while a write transaction was open
         QStringList rows;               // a user file's name, then its versions' columns joined by " | "
+        QString statusLine;             // the main window's status line while the list was up
     };
 
     // One Get Mail: Yes to its download question and Enter (the default) at every other box; at
@@ -203,6 +211,7 @@ with zipfile.ZipFile(sys.argv[2] + '.tmp') as z, zipfile.ZipFile(sys.argv[2], 'w
     void answerList(testsupport::WindowScript& script, const QList<int>& choices) {
         script.then(mail::frmOpenAnswers::kFormName, [this, &script, choices](QWidget& window) {
             ++list_.windows;
+            list_.statusLine = platform::ui::shownStatusLine(platform::ui::menuHost());
             list_.insideTransaction = list_.insideTransaction || platform::ui::InsideWriteTransaction();
             list_.rows.clear();
             auto* tree = testsupport::control<QTreeWidget>(window, QStringLiteral("tvwAnswers"));
@@ -382,13 +391,13 @@ TEST_F(WhichAnswer, AnOrderThatCannotBeEstablishedIsOfferedUntilDecidedAndBothAr
     ASSERT_EQ(list_.rows.size(), 3) << list_.rows.join(u'\n').toStdString();
     EXPECT_EQ(list_.rows[0], QStringLiteral("Summary.xlsx"));
     EXPECT_TRUE(list_.rows[1].startsWith(QStringLiteral("File held | ")));
-    EXPECT_TRUE(list_.rows[2].startsWith(QStringLiteral("Answer 1 |  | RE: Budget | ")));
-    EXPECT_TRUE(list_.rows[2].contains(QStringLiteral(" | ann@example.org | ")) &&
-                list_.rows[2].contains(QStringLiteral(" |  | Sheet1!B2 | ")))
-        << "sender, writer, no save time, the cell that differs: " << list_.rows[2].toStdString();
-    EXPECT_TRUE(list_.rows[2].endsWith(QStringLiteral(
-        "Summary.xlsx and the user file held cannot be put in order (no save time or mail date against "
-        "no save time or mail date); both were kept")))
+    // What decides first -- the cell that differs, why it is open --, then no mail date, the subject,
+    // the arrival, the sender, the writer and no save time.
+    EXPECT_TRUE(list_.rows[2].startsWith(QStringLiteral(
+        "Answer 1 | Sheet1!B2 | Summary.xlsx and the user file held cannot be put in order (no save time or "
+        "mail date against no save time or mail date); both were kept |  | RE: Budget | ")))
+        << list_.rows[2].toStdString();
+    EXPECT_TRUE(list_.rows[2].endsWith(QStringLiteral(" | ann@example.org | Microsoft Excel | ")))
         << list_.rows[2].toStdString();
     EXPECT_TRUE(ui().messageTexts().filter(QStringLiteral("Take the answer")).isEmpty())
         << "no box of its own";
@@ -405,9 +414,10 @@ TEST_F(WhichAnswer, AnOrderThatCannotBeEstablishedIsOfferedUntilDecidedAndBothAr
     EXPECT_EQ(readFile(path_), first);
     EXPECT_TRUE(server_.mailbox().isEmpty());
     ASSERT_TRUE(keptVersion(second).has_value());
-    EXPECT_EQ(keptVersion(second)->setAside, QStringLiteral("not taken at the administrator's word"));
-    EXPECT_TRUE(listing().contains(QStringLiteral(
-        "Summary.xlsx is not newer than the user file held: it is not taken at the administrator's word")))
+    EXPECT_EQ(keptVersion(second)->setAside, kNotChosen);
+    EXPECT_TRUE(
+        listing().contains(QStringLiteral("their answers set aside as chosen in the list of answers to "
+                                          "decide:\nann@example.org: Summary.xlsx\n")))
         << listing().toStdString();
 
     // Decided: the same bytes sent again are not offered again.
@@ -416,6 +426,40 @@ TEST_F(WhichAnswer, AnOrderThatCannotBeEstablishedIsOfferedUntilDecidedAndBothAr
     EXPECT_EQ(list_.windows, 0);
     EXPECT_EQ(readFile(path_), first);
     EXPECT_TRUE(server_.mailbox().isEmpty());
+}
+
+// The texts of a collection that shows the list: while it is up, the status line says what was
+// replaced so far and what the list holds; after Decide later, the status line and the report say
+// the list comes again at the next Get Mail; after a choice, neither does.
+TEST_F(WhichAnswer, TheTextsOfACollectionWithTheListSayWhatWasDoneAndWhatComesNext) {
+    QMainWindow main;
+    main.setCentralWidget(new QWidget);
+    platform::ui::setMenuHost(&main);
+    const QByteArray first = answer(150, {});
+    const QByteArray second = answer(175, {});
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", first}}, "")));
+    ASSERT_TRUE(server_.deliver(mail({{"Summary.xlsx", second}}, "")));
+    collect(); // Enter: Decide later
+    ASSERT_EQ(list_.windows, 1);
+    EXPECT_EQ(readFile(path_), first);
+    EXPECT_EQ(list_.statusLine,
+              QStringLiteral("1 user file replaced so far; the list of answers to decide holds 1 answer"));
+    EXPECT_EQ(
+        platform::ui::shownStatusLine(&main),
+        QStringLiteral("1 user file replaced, 1 message kept on the mail server; the list of answers to "
+                       "decide comes again at the next Get Mail (1 answer)"));
+    EXPECT_TRUE(
+        listing().endsWith(QStringLiteral("The answers not decided stay on the mail server: the list of "
+                                          "answers to decide comes again at the next Get Mail.")))
+        << listing().toStdString();
+
+    collect({}, {1}); // Keep the file held
+    EXPECT_EQ(list_.statusLine,
+              QStringLiteral("no user files replaced so far; the list of answers to decide holds 1 answer"));
+    EXPECT_EQ(platform::ui::shownStatusLine(&main), QStringLiteral("no user files replaced"));
+    EXPECT_FALSE(listing().contains(QStringLiteral("comes again"))) << listing().toStdString();
+    EXPECT_EQ(keptVersion(second)->setAside, kNotChosen);
+    platform::ui::setMenuHost(nullptr);
 }
 
 // An attachment stamped by this user file's cut is its answer under any name; one without a
@@ -913,7 +957,7 @@ TEST_F(WhichAnswer, TheBoundOfVersionsKeptNeverStrandsAnAnswer) {
     EXPECT_EQ(readFile(path_), answers.back());
     EXPECT_TRUE(server_.mailbox().isEmpty());
     ASSERT_TRUE(keptVersion(late).has_value());
-    EXPECT_EQ(keptVersion(late)->setAside, QStringLiteral("not taken at the administrator's word"));
+    EXPECT_EQ(keptVersion(late)->setAside, kNotChosen);
 }
 
 // Ann's answers typed into the cut file and saved by the workbook layer, which writes no save time:
@@ -967,9 +1011,7 @@ TEST_F(WhichAnswer, ManyUnorderedAnswersAreOfferedInOneListPerCollection) {
     for (const QByteArray& reply : answers) {
         const std::optional<workbooks::VersionFacts> kept = keptVersion(reply);
         ASSERT_TRUE(kept.has_value());
-        EXPECT_EQ(kept->setAside, reply == chosen || reply == first
-                                      ? QString()
-                                      : QStringLiteral("not taken at the administrator's word"));
+        EXPECT_EQ(kept->setAside, reply == chosen || reply == first ? QString() : kNotChosen);
     }
     ASSERT_TRUE(keptVersion(first).has_value()) << "the file replaced is kept";
 }

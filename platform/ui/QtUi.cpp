@@ -1,7 +1,7 @@
 // The Ui service over Qt's standard dialogs; see QtUi.h.
 #include "platform/ui/QtUi.h"
 
-#include "platform/ui/MenuHost.h"
+#include "platform/ui/WindowPlace.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -84,14 +84,6 @@ void showScrolling(QMessageBox& box, const QString& text) {
         grid->addWidget(view, 1, 1);
     else
         grid->addWidget(view, grid->rowCount(), 0, 1, grid->columnCount());
-}
-
-// The window a dialog opens over, centred: the active one, else the program's main window (a
-// question asked while no window of the program is active, between two steps of a run).
-QWidget* dialogOwner() {
-    if (QWidget* active = QApplication::activeWindow())
-        return active;
-    return menuHost();
 }
 
 QString titleOr(const QString& title) {

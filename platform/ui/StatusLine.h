@@ -3,8 +3,9 @@
 // the window that ran the action when that window has one (the add-in's dialogs), else in a label
 // of the status bar of the menu host (the desktop's main window). The line stays until the next
 // one replaces it (a menu's tip shown meanwhile does not take it away); with neither place (a
-// test without windows) it goes nowhere. A dialog's label wraps the line; the status bar, which
-// cuts a long line at the window's edge, shows it whole in its tool tip and, at a click, in a box.
+// test without windows) it goes nowhere. A long line is never cut: a dialog's label wraps it, and
+// the status bar wraps it too, growing by its lines; both show it whole in their tool tip and, at
+// a click, in a box.
 #pragma once
 
 #include <QString>

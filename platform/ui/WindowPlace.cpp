@@ -1,13 +1,14 @@
 // See WindowPlace.h.
 #include "platform/ui/WindowPlace.h"
 
+#include "platform/ui/MenuHost.h"
 #include "platform/ui/Twips.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
@@ -21,14 +22,6 @@
 namespace platform::ui {
 
 namespace {
-
-// Where a place relative to the owner is counted from: the top-left corner of its client area,
-// below a main window's menus and toolbars.
-QPoint clientOrigin(const QWidget& owner) {
-    if (const auto* main = qobject_cast<const QMainWindow*>(&owner); main && main->centralWidget())
-        return main->centralWidget()->mapToGlobal(QPoint(0, 0));
-    return owner.geometry().topLeft();
-}
 
 QScreen* screenOf(const QWidget& window) {
     if (QScreen* screen = QGuiApplication::screenAt(window.frameGeometry().center()))
@@ -141,21 +134,52 @@ QRect frameOf(const QWidget& window) {
     return QRect(window.pos(), window.size());
 }
 
+// Makes a window larger than the available area as small as the area, frame included, as far
+// as its minimum size allows.
+void shrinkToArea(QWidget& window, const QRect& available) {
+    const QRect frame = frameOf(window);
+    const QSize frameExtra = frame.size() - window.size();
+    const QSize most = available.size() - frameExtra;
+    const QSize size(std::max(window.minimumWidth(), std::min(window.width(), most.width())),
+                     std::max(window.minimumHeight(), std::min(window.height(), most.height())));
+    if (size != window.size())
+        window.resize(size);
+}
+
 } // namespace
+
+Qt::WindowFlags ownedWindowFlags(const QWidget* owner) {
+    if (!owner)
+        return {};
+    // A dialog-type window is a transient of its parent for the window manager; the hints keep
+    // the buttons of a window of its own.
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+           Qt::WindowCloseButtonHint;
+}
+
+QWidget* dialogOwner() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return menuHost();
+}
 
 void placeOnOwner(QWidget& window, const QRect& twips, QWidget* owner) {
     if (!owner && window.parentWidget())
         owner = window.parentWidget()->window();
     const QRect place = Twips::rect(twips.x(), twips.y(), twips.width(), twips.height());
+    window.resize(place.size());
+    // A window put at the very corner would lie over its owner's menus, or in the screen's
+    // corner away from it: it opens centred over its owner instead. Any other place is counted
+    // from the owner's corner, as stated.
+    if (owner && place.topLeft().isNull()) {
+        centreOnOwner(window, owner);
+        return;
+    }
     QPoint origin;
-    // A window put at its owner's very corner would cover the owner's menus: it starts at the
-    // client area instead. Any other place is counted from the owner's corner, as stated.
     if (owner)
-        origin =
-            place.topLeft().isNull() ? clientOrigin(*owner->window()) : owner->window()->geometry().topLeft();
+        origin = owner->window()->geometry().topLeft();
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         origin = screen->availableGeometry().topLeft();
-    window.resize(place.size());
     window.move(origin + place.topLeft());
     keepInsideScreen(window);
 }
@@ -184,6 +208,7 @@ void keepInsideScreen(QWidget& window, QWidget* owner) {
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
+    shrinkToArea(window, available);
     const QRect frame = frameOf(window);
     // The top-left corner wins where the window is larger than the area.
     const int x =

@@ -76,20 +76,31 @@ TEST_F(AddInVersions, RunBudgetsVersionsPutsAVersionSetAsideBackAndTheNextUpdate
     keepVersion(correction, QStringLiteral("not newer than the file held: mailed before it"));
 
     control<QTabWidget>(form, "SSTab1").setCurrentIndex(lumicell::frmRun::kStatusTab);
-    ui().clear();
-    control<QPushButton>(form, "cmdVersions").click();
-    EXPECT_TRUE(ui().asked().empty()) << ui().messageTexts().join(u'|').toStdString();
-    // The add-in's own window (the add-in keeps its own record of the windows it loaded).
+    // The window opens on the user file of the Status tab's current row, Sales.xlsx last.
+    auto& status = control<platform::ui::DataGrid>(form, "dtViewBS");
     QWidget* window = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        window = top->objectName() == mail::frmVersions::kFormName && top->isVisible() ? top : window;
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->parentWidget(), &form);
-    auto& files = control<platform::ui::ComboList>(*window, "cbxUserFile");
-    ASSERT_EQ(files.entryCount(), 2) << "Sales.xlsx and Costs.xlsx";
-    const int salesEntry = files.entry(0) == sales_ ? 0 : 1;
-    ASSERT_EQ(files.entry(salesEntry), sales_);
-    files.setListIndex(salesEntry);
+    for (const auto& [chosen, label] :
+         {std::pair{QStringLiteral("Costs.xlsx"), QStringLiteral("South/Costs.xlsx")},
+          std::pair{QStringLiteral("Sales.xlsx"), QStringLiteral("North/Sales.xlsx")}}) {
+        SCOPED_TRACE(chosen.toStdString());
+        int row = -1;
+        for (int at = 0; at < status.rowCount(); ++at)
+            row = status.cellText(at, 0) == chosen ? at : row;
+        ASSERT_GE(row, 0);
+        status.setCurrentCell(row, 0);
+        ui().clear();
+        control<QPushButton>(form, "cmdVersions").click();
+        EXPECT_TRUE(ui().asked().empty()) << ui().messageTexts().join(u'|').toStdString();
+        // The add-in's own window (the add-in keeps its own record of the windows it loaded).
+        window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            window = top->objectName() == mail::frmVersions::kFormName && top->isVisible() ? top : window;
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->parentWidget(), &form);
+        auto& files = control<platform::ui::ComboList>(*window, "cbxUserFile");
+        ASSERT_EQ(files.entryCount(), 2) << "Sales.xlsx and Costs.xlsx";
+        EXPECT_EQ(files.text(), label) << "named by its folder";
+    }
     auto& grid = control<platform::ui::DataGrid>(*window, "dtVersions");
     ASSERT_EQ(grid.rowCount(), 1);
     EXPECT_EQ(grid.cellText(0, mail::frmVersions::kState),

@@ -2,7 +2,6 @@
 // connection in the session, the program's own in the child), not through helper programs.
 #include "support/OnScreen.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,9 +10,9 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QTest>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <csignal>
 #include <cstdlib>
@@ -122,60 +121,49 @@ xcb_connection_t* programsConnection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// An unmapped window of the program's whose frame extents it asks the window manager for. The
-// window manager handles the request in order, after every request made before it, and answers
-// by setting the window's _NET_FRAME_EXTENTS; the program sees that change after every event that
-// came of those requests, since the display sends a client its events in order.
-class FrameExtentsRequest : public QAbstractNativeEventFilter {
-public:
-    explicit FrameExtentsRequest(xcb_connection_t* x)
-        : x_(x)
-        , window_(xcb_generate_id(x))
-        , extents_(atomNamed(x, "_NET_FRAME_EXTENTS")) {
-        const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(x_, XCB_COPY_FROM_PARENT, window_, rootOf(x_), 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~FrameExtentsRequest() override {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-        xcb_destroy_window(x_, window_);
-        xcb_flush(x_);
-    }
-    FrameExtentsRequest(const FrameExtentsRequest&) = delete;
-    FrameExtentsRequest& operator=(const FrameExtentsRequest&) = delete;
+// A property of 32-bit values of a window of the program's display (of the root window for id 0);
+// empty when it is not set.
+QList<quint64> propertyValues(quint64 id, const char* property) {
+    xcb_connection_t* x = programsConnection();
+    if (!x)
+        return {};
+    QList<quint64> values;
+    for (const quint32 value : property32(x, id ? xcb_window_t(id) : rootOf(x), property, XCB_ATOM_ANY))
+        values << value;
+    return values;
+}
 
-    bool answered() {
-        xcb_client_message_event_t request{};
-        request.response_type = XCB_CLIENT_MESSAGE;
-        request.format = 32;
-        request.window = window_;
-        request.type = atomNamed(x_, "_NET_REQUEST_FRAME_EXTENTS");
-        xcb_send_event(x_, 0, rootOf(x_),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&request));
-        xcb_flush(x_);
-        return QTest::qWaitFor([this] { return answered_; }, kHangGuardMs);
-    }
+// The window that the window is a transient of (0: none).
+quint64 transientFor(quint64 id) {
+    const QList<quint64> owner = propertyValues(id, "WM_TRANSIENT_FOR");
+    return owner.isEmpty() ? 0 : owner.front();
+}
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
-        if (change->window == window_ && change->atom == extents_ && change->state == XCB_PROPERTY_NEW_VALUE)
-            answered_ = true;
-        return false;
+// Whether the window manager has raised the window: nothing lies above it but windows it owns
+// (its transients, and theirs).
+::testing::AssertionResult raisedAboveAllButItsOwn(const QWidget& window) {
+    const quint64 raised = quint64(window.winId());
+    const QList<quint64> order = stackingOrder();
+    for (qsizetype above = order.indexOf(raised) + 1; above > 0 && above < order.size(); ++above) {
+        quint64 owner = order.at(above);
+        for (int depth = 0; owner && owner != raised && depth < 8; ++depth)
+            owner = transientFor(owner);
+        if (owner != raised)
+            return ::testing::AssertionFailure()
+                   << "the window " << order.at(above) << " lies above the raised window";
     }
+    return order.contains(raised) ? ::testing::AssertionSuccess()
+                                  : ::testing::AssertionFailure() << "the window is not stacked";
+}
 
-private:
-    xcb_connection_t* x_;
-    xcb_window_t window_;
-    xcb_atom_t extents_;
-    bool answered_ = false;
-};
+QString describe(const QRect& frame) {
+    return QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
+QString nameOf(const QWidget& window) {
+    return window.objectName().isEmpty() ? QString::fromLatin1(window.metaObject()->className())
+                                         : window.objectName();
+}
 
 } // namespace
 
@@ -249,8 +237,8 @@ bool onScreen() {
     return qEnvironmentVariable("LUMIVANE_ON_SCREEN") == QLatin1String("1");
 }
 
-void expectCasesPassOnScreen(const QString& filter, int count) {
-    OnScreenSession session;
+void expectCasesPassOnScreen(const QString& filter, int count, QSize screen) {
+    OnScreenSession session(screen);
     ASSERT_TRUE(session.ready()) << session.problem().toStdString();
     const ProgramResult child = session.runCases(filter);
     EXPECT_TRUE(child.finished);
@@ -261,44 +249,103 @@ void expectCasesPassOnScreen(const QString& filter, int count) {
     EXPECT_TRUE(child.out.contains(passed)) << child.out.toStdString();
 }
 
-bool windowManagerCaughtUp() {
-    xcb_connection_t* x = programsConnection();
-    if (!x)
-        return false;
-    // What the program does with the window manager's answers may ask it for more (a window placed
-    // again once it is framed): it is asked again until a round moves no window.
-    const auto frames = [] {
-        QList<QRect> shown;
-        for (const QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
-                shown << window->frameGeometry() << window->geometry();
-        return shown;
-    };
+::testing::AssertionResult eventually(const std::function<::testing::AssertionResult()>& check) {
     QElapsedTimer clock;
     clock.start();
-    QList<QRect> before = frames();
-    while (clock.elapsed() < kHangGuardMs) {
-        FrameExtentsRequest request(x);
-        if (!request.answered())
-            return false;
-        // What the program's handlers of those events queued for its windows.
-        QCoreApplication::processEvents();
-        const QList<QRect> after = frames();
-        if (after == before)
-            return true;
-        before = after;
+    for (;;) {
+        ::testing::AssertionResult result = check();
+        if (result || clock.elapsed() > kWindowManagerWaitMs)
+            return result;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
     }
-    return false;
 }
 
-QList<quint64> windowStacking() {
-    xcb_connection_t* x = programsConnection();
-    if (!x)
-        return {};
-    QList<quint64> windows;
-    for (const quint32 window : property32(x, rootOf(x), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW))
-        windows << window;
-    return windows;
+QRect frameOnScreen(const QWidget& window) {
+    // The extents (left, right, top, bottom) are set when the window manager frames the window.
+    const QList<quint64> extents = propertyValues(quint64(window.winId()), "_NET_FRAME_EXTENTS");
+    if (extents.size() != 4)
+        return window.geometry();
+    return window.geometry().adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+QList<quint64> stackingOrder() {
+    return propertyValues(0, "_NET_CLIENT_LIST_STACKING");
+}
+
+quint64 activeWindowId() {
+    const QList<quint64> active = propertyValues(0, "_NET_ACTIVE_WINDOW");
+    return active.isEmpty() ? 0 : active.front();
+}
+
+::testing::AssertionResult isActive(const QWidget& window) {
+    const quint64 active = activeWindowId();
+    if (active == quint64(window.winId()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << nameOf(window).toStdString() << " is not the active window (" << active << " is)";
+}
+
+::testing::AssertionResult activateAsAClick(QWidget& window) {
+    // A window shown asks to be activated once it is mapped: that request goes first, or it
+    // would take the focus back after the click.
+    const ::testing::AssertionResult mapped = eventually([] {
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (shown->isVisible() && shown->windowHandle() && !shown->windowHandle()->isExposed())
+                return ::testing::AssertionFailure() << nameOf(*shown).toStdString() << " is not mapped";
+        return ::testing::AssertionSuccess();
+    });
+    if (!mapped)
+        return mapped;
+    // A click the window manager let go by (its focus moved on meanwhile) is made again, as a
+    // person would, every few looks.
+    int looks = 0;
+    return eventually([&window, &looks] {
+        if (looks++ % 10 == 0) {
+            window.activateWindow();
+            window.raise();
+        }
+        if (::testing::AssertionResult active = isActive(window); !active)
+            return active;
+        return raisedAboveAllButItsOwn(window);
+    });
+}
+
+::testing::AssertionResult liesOnScreen(const QWidget& window) {
+    const QRect frame = frameOnScreen(window);
+    const QRect available = window.screen()->availableGeometry();
+    if (frame == window.geometry())
+        return ::testing::AssertionFailure() << nameOf(window).toStdString() << " is not framed yet";
+    if (!available.contains(frame))
+        return ::testing::AssertionFailure()
+               << nameOf(window).toStdString() << "'s frame " << describe(frame).toStdString()
+               << " leaves the screen's area " << describe(available).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult centredOn(const QWidget& window, const QWidget& owner) {
+    const QRect frame = frameOnScreen(window);
+    const QRect ownerFrame = frameOnScreen(owner);
+    const QPoint off = frame.center() - ownerFrame.center();
+    if (std::abs(off.x()) > ownerFrame.width() / 10 || std::abs(off.y()) > ownerFrame.height() / 10)
+        return ::testing::AssertionFailure()
+               << nameOf(window).toStdString() << "'s frame " << describe(frame).toStdString()
+               << " is not centred on " << nameOf(owner).toStdString() << "'s "
+               << describe(ownerFrame).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult stackedAbove(const QWidget& upper, const QWidget& lower) {
+    const QList<quint64> order = stackingOrder();
+    const qsizetype up = order.indexOf(quint64(upper.winId()));
+    const qsizetype down = order.indexOf(quint64(lower.winId()));
+    if (up < 0 || down < 0)
+        return ::testing::AssertionFailure() << (up < 0 ? nameOf(upper) : nameOf(lower)).toStdString()
+                                             << " is not a window the window manager stacks";
+    if (up < down)
+        return ::testing::AssertionFailure()
+               << nameOf(upper).toStdString() << " lies behind " << nameOf(lower).toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 void saveScreen(const QWidget& on, const QString& name) {
@@ -306,6 +353,11 @@ void saveScreen(const QWidget& on, const QString& name) {
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    // Painted now, before the screen is read: a window just shown may not have been yet.
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (shown->isVisible())
+            shown->repaint();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(on.screen()->grabWindow(0).save(folder + u'/' + name));
 }
 

@@ -390,6 +390,9 @@ TEST_F(CreateUserFilesTest, AFileACutWroteButNeverRecordedIsNoAnswer) {
     EXPECT_TRUE(QDir(masters_ + "/North").entryList({"Salesold-*"}, QDir::Files).isEmpty());
 }
 
+// A user file an update run refused (its row marked corrupt) is kept as <name>old.xlsx before the
+// cut replaces it. It is no file the records know: the cut asks first, marking it as refused, and
+// its question and status line name both copies Yes keeps.
 TEST_F(CreateUserFilesTest, CorruptUserFileIsKeptAsOldCopyBeforeItIsReplaced) {
     QDir().mkpath(masters_ + "/North");
     QFile old(userFile("North", "Sales"));
@@ -398,11 +401,23 @@ TEST_F(CreateUserFilesTest, CorruptUserFileIsKeptAsOldCopyBeforeItIsReplaced) {
     old.close();
     execute("UPDATE Worksheets SET Corrupt_Error = 1 WHERE Worksheet_Name = 'Sales'");
     testsupport::ScopedScriptedUi ui;
-    // The file is none the records know: the cut asks first, and Yes keeps it beside it too.
     ui->answerMessages({Answer::Yes});
+    const qint64 cutBefore = workbooks::UserFilesCutSoFar();
     EXPECT_EQ(workbooks::CreateUserFiles("Budget.xlsx", true, false, false), workbooks::kCutFinished);
-    EXPECT_EQ(ui->messageTexts().size(), 1);
-    EXPECT_EQ(QDir(masters_ + "/North").entryList({"Salesold-*.xlsx"}, QDir::Files).size(), 1);
+    EXPECT_EQ(
+        ui->messageTexts(),
+        QStringList{"These user files hold answers that have not been merged into the master workbook "
+                    "yet, or are not the files the budget records:\n" +
+                    userFile("North", "Sales") +
+                    " (refused at an earlier update run)\nMaking them again replaces them. Do you want to "
+                    "replace them? Yes keeps a copy of each beside it, named <name>old-<date>-<time>.xlsx; "
+                    "one refused at an earlier update run also keeps the copy <name>old.xlsx, which "
+                    "replaces an earlier copy of that name.\nNo keeps them and makes the other user "
+                    "files."});
+    const QStringList dated = QDir(masters_ + "/North").entryList({"Salesold-*.xlsx"}, QDir::Files);
+    ASSERT_EQ(dated.size(), 1);
+    EXPECT_EQ(workbooks::UserFilesCutText(cutBefore),
+              "2 user files cut; the answers replaced are kept as " + dated.front() + ", Salesold.xlsx");
     QFile copy(masters_ + "/North/Salesold.xlsx");
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("the user's damaged file"));

@@ -16,6 +16,7 @@
 #include "workbooks/MasterWorkbookPasswords.h"
 #include "workbooks/PutBackVersion.h"
 #include "workbooks/UpdateRun.h"
+#include "workbooks/UpdateRunReport.h"
 #include "workbooks/UserFileBase.h"
 #include "workbooks/UserFileIdentity.h"
 #include "workbooks/UserFileStamp.h"
@@ -644,8 +645,10 @@ TEST_F(ReturnedFilesTest, ErrorValuesAreRefusedSayingWhatTheCellHolds) {
 }
 
 // A note the user typed beside the table of a values-only file is no part of the merge: the
-// question names it; its first button keeps the file waiting, marked; its second merges the rest.
+// question names it; its first button (Enter) keeps the whole file waiting, marked, the status line
+// says so, and the next run asks again; its second merges the rest.
 TEST_F(ReturnedFilesTest, AValueBesideAValuesOnlyTableIsLeftOutAtTheUsersWord) {
+    const QString question = workbooks::kValueOutsideBlockText.arg("Sales.xlsx", "G3", "ask Bob about rent");
     for (const Answer answer : {Answer::Yes, Answer::No}) {
         SCOPED_TRACE(answer == Answer::Yes ? "kept waiting" : "merged without it");
         execute("DELETE FROM Errors");
@@ -654,19 +657,33 @@ TEST_F(ReturnedFilesTest, AValueBesideAValuesOnlyTableIsLeftOutAtTheUsersWord) {
         const QByteArray before = digest(master_);
         edit(userFile("North", "Sales"), "ws['B2'] = 150\nws['G3'] = 'ask Bob about rent'");
         testsupport::ScopedScriptedUi ui;
-        ui->answerMessages({answer});
+        if (answer == Answer::Yes)
+            ui->pressEnter();
+        else
+            ui->answerMessages({answer});
+        const workbooks::UpdateRunReport report;
         run(workbooks::kAcceptChanges);
-        EXPECT_EQ(ui->messageTexts(), QStringList{workbooks::kValueOutsideBlockText.arg(
-                                          "Sales.xlsx", "G3", "ask Bob about rent")});
+        EXPECT_EQ(ui->messageTexts(), QStringList{question});
         EXPECT_EQ(rows("SELECT A1Style, Change_Value, RecordLength_Error, Corrupt_Error FROM Errors"),
                   QStringList{"G3|ask Bob about rent|1|0"});
         if (answer == Answer::No) {
             EXPECT_EQ(cell(master_, "Sales", "B2"), "150");
             EXPECT_EQ(cell(master_, "Sales", "G3"), "") << "the note stays out of the master";
             EXPECT_EQ(state("Sales"), "0|0|0|merged");
+            EXPECT_TRUE(report.text().endsWith(
+                "; Sales.xlsx: the value at G3, outside the cut block, was not merged"))
+                << report.text().toStdString();
         } else {
             EXPECT_EQ(digest(master_), before);
             EXPECT_EQ(state("Sales"), "1|1|0|as cut");
+            EXPECT_TRUE(report.text().endsWith("; Sales.xlsx not merged: its value at G3 lies outside the "
+                                               "cut block, so the whole file waits; "
+                                               "the next update run asks about it again"))
+                << report.text().toStdString();
+            ui->clear();
+            ui->pressEnter();
+            run(workbooks::kAcceptChanges);
+            EXPECT_EQ(ui->messageTexts(), QStringList{question}) << "asked again";
         }
     }
     // Several: counted, the first named; merging takes the rest.

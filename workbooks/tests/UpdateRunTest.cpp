@@ -13,6 +13,7 @@
 #include "workbooks/tests/LibreOfficeSheet.h"
 #include "workbooks/tests/PlanBudgetFixture.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -123,9 +124,12 @@ TEST_F(UpdateRunTest, PreviewShowsTheChangesAndWritesNothing) {
     QStringList shown;
     bool big = false;
     QString progress;
+    QStringList said; // the frame's heading, and the line below it
     whenReviewing([&](core::frmWait& wait) {
         shown = changesShown(wait);
         big = wait.isBig();
+        said << wait.Frame1()->title()
+             << (wait.lblReview()->isVisibleTo(&wait) ? wait.lblReview()->text() : QString());
         progress = QStringLiteral("%1 of %2")
                        .arg(wait.CorvProgressBar1()->value())
                        .arg(wait.CorvProgressBar1()->max());
@@ -135,6 +139,9 @@ TEST_F(UpdateRunTest, PreviewShowsTheChangesAndWritesNothing) {
     run(workbooks::kPreviewChanges);
     EXPECT_TRUE(ui->asked().empty());
     EXPECT_TRUE(big);
+    EXPECT_EQ(said, (QStringList{"Please wait.  The system is working!",
+                                 "Waiting for Continue: check the changes below."}))
+        << "the heading stays; the line says what the run waits for";
     EXPECT_EQ(progress, QStringLiteral("1 of 1")) << "the file under review counts on the bar";
     EXPECT_EQ(shown, (QStringList{"B2|100|0|150", "C4|310|0|333"}));
     EXPECT_EQ(digest(master_), before);

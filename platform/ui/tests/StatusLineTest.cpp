@@ -45,6 +45,52 @@ TEST(StatusLine, ALongLineIsReadWholeInTheStatusBar) {
     platform::ui::setMenuHost(nullptr);
 }
 
+// Never cut at the window's edge: the status bar wraps a long line -- two refused files with their
+// reasons, a restore with its paths (one longer than the window is wide) -- and grows by its
+// lines, and shrinks again for a short one.
+TEST(StatusLine, TheStatusBarWrapsALongLineAndShowsItWhole) {
+    const QString longPath = QStringLiteral("/home/administrator/budgets/2026/Lumidesk") +
+                             QStringList(8, QStringLiteral("/a-folder-of-the-shared-drive")).join(QString()) +
+                             QStringLiteral("/lumimaster.mdb");
+    const QString texts[] = {
+        QStringLiteral("no user files merged; Sales.xlsx not merged: its cell D2 was refused (the question "
+                       "named why); Costs.xlsx not merged: its cell D3 was refused (the question named why)"),
+        QStringLiteral("Database restored from ") + longPath +
+            QStringLiteral("; the database it replaced is kept as /home/administrator/.local/share/Lumidesk/"
+                           "Backup/lumimaster-replaced-20260310-091500.mdb"),
+        QStringLiteral("1 mail sent"),
+    };
+    QMainWindow host;
+    host.resize(852, 640); // the main window's width at its first start
+    host.setCentralWidget(new QWidget);
+    host.statusBar();
+    platform::ui::setMenuHost(&host);
+    host.show();
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        platform::ui::showStatusLine(nullptr, text);
+        auto* line = host.statusBar()->findChild<QLabel*>(platform::ui::kStatusLineName);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(platform::ui::shownStatusLine(&host), text);
+        const int lines = text.size() > 100 ? 2 : 1;
+        // Shown whole in the window, the bar no higher than the line needs, once laid out again.
+        const auto whole = [&]() -> ::testing::AssertionResult {
+            const int needed = line->heightForWidth(line->width());
+            const int bottom = line->mapTo(&host, QPoint(0, line->height())).y();
+            if (line->height() < needed || bottom > host.height() ||
+                host.statusBar()->height() > needed + 2 * line->fontMetrics().height())
+                return ::testing::AssertionFailure()
+                       << "the line needs " << needed << ", is " << line->height() << " high and ends at "
+                       << bottom << " in a bar " << host.statusBar()->height() << " high";
+            return ::testing::AssertionSuccess();
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bool(whole()); })) << whole().message();
+        EXPECT_GE(line->height(), lines * line->fontMetrics().height()) << "every line of it is shown";
+        EXPECT_EQ(host.width(), 852) << "a long line never widens the window";
+    }
+    platform::ui::setMenuHost(nullptr);
+}
+
 TEST(StatusLine, ADialogsOwnLabelWrapsTheLine) {
     testsupport::ScopedScriptedUi ui;
     QMainWindow host;
