@@ -21,10 +21,11 @@ int main(int argc, char** argv) {
         return 2;
     cyclehelper::setUpDesktopProgram().answerMessages({platform::ui::Answer::Yes});
     core::gOptions->BudgetNameContext = QStringLiteral("Sales");
-    // The index is written beside itself (".index.json.XXXXXX") and synced before its rename.
+    // The index is written beside itself (".index.json~lv<writer>.XXXXXX") and synced before its
+    // rename.
     const QDir versions(workbooks::AnswerVersionsFolder(QString::fromLocal8Bit(argv[2])));
     const testsupport::SyncLog log([&versions]() -> qsizetype {
-        if (!versions.entryList({QStringLiteral(".index.json.*")}, QDir::Files | QDir::Hidden).isEmpty())
+        if (!versions.entryList({QStringLiteral(".index.json~lv*")}, QDir::Files | QDir::Hidden).isEmpty())
             std::raise(SIGKILL);
         return 0;
     });
