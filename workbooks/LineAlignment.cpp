@@ -740,27 +740,28 @@ Alignment CheapestAlignment(const LineGrid& grid, const NamingLines& naming) {
         tried.push_back(seed);
         return true;
     };
-    // From each reading of the columns: the rows against it, the columns against those, the rows again.
+    // From a reading of one direction: the other against it, the first against that, the other again.
+    const auto climbFrom = [&](const Side& seeded, const Side& other, const LineMap& seed) {
+        const auto considerBoth = [&](const LineMap& ofSeeded, const LineMap& ofOther) {
+            if (seeded.columns)
+                consider(ofOther, ofSeeded);
+            else
+                consider(ofSeeded, ofOther);
+        };
+        const LineMap otherMap = alignedAgainst(other, seed);
+        considerBoth(seed, otherMap);
+        const LineMap seededMap = alignedAgainst(seeded, otherMap);
+        considerBoth(seededMap, otherMap);
+        considerBoth(seededMap, alignedAgainst(other, seededMap));
+    };
     for (const LineMap& seed : {identityMap(grid.columns()), byWholeLines(columns),
-                                byNames(columns, naming.headerRows), byContent(columns)}) {
-        if (!fresh(seed))
-            continue;
-        const LineMap rowMap = alignedAgainst(rows, seed);
-        consider(rowMap, seed);
-        const LineMap columnMap = alignedAgainst(columns, rowMap);
-        consider(rowMap, columnMap);
-        consider(alignedAgainst(rows, columnMap), columnMap);
-    }
+                                byNames(columns, naming.headerRows), byContent(columns)})
+        if (fresh(seed))
+            climbFrom(columns, rows, seed);
     tried.clear();
-    for (const LineMap& seed : {byWholeLines(rows), byNames(rows, naming.labelColumns), byContent(rows)}) {
-        if (!fresh(seed))
-            continue;
-        const LineMap columnMap = alignedAgainst(columns, seed);
-        consider(seed, columnMap);
-        const LineMap rowMap = alignedAgainst(rows, columnMap);
-        consider(rowMap, columnMap);
-        consider(rowMap, alignedAgainst(columns, rowMap));
-    }
+    for (const LineMap& seed : {byWholeLines(rows), byNames(rows, naming.labelColumns), byContent(rows)})
+        if (fresh(seed))
+            climbFrom(rows, columns, seed);
     return best;
 }
 
